@@ -1,0 +1,577 @@
+#include "language/vm_context.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <ucontext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <mutex>
+
+#include "language/instruction_walk.h"
+#include "language/native_functions.h"
+#include "language/native_translator.h"
+#include "language/opcodes.h"
+
+namespace tv {
+
+// One active Run on this thread. The fault handler fills it and jumps back.
+struct VMContext::RunGuard {
+  sigjmp_buf env;
+  RunGuard* outer = nullptr;
+  volatile int interpreting = 0;  // the interpreter is touching script memory
+  volatile int signal = 0;
+  volatile uint64_t address = 0;  // what the faulting access named
+  volatile uint64_t pc = 0;       // where translated code faulted
+  volatile uint64_t rbx = 0;      // translated code's SP at the fault
+};
+
+namespace {
+
+thread_local VMContext::RunGuard* tGuard = nullptr;
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gPrevious[NSIG];
+constexpr uint64_t kScriptReach = 0x100010000ull;  // 4 GiB and a word past it
+
+void OnFault(int sig, siginfo_t* info, void* raw) {
+  auto* uc = static_cast<ucontext_t*>(raw);
+  auto pc = static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_RIP]);
+  auto address = reinterpret_cast<uint64_t>(info->si_addr);
+  if (VMContext::RunGuard* g = tGuard) {
+    ScriptMemory& memory = ScriptMemory::Instance();
+    bool ours = false;
+    if (NativeFunctions::Instance().InStubs(pc)) {
+      // A trap stub: what is no function was called from translated code.
+      auto ret = *reinterpret_cast<const uint64_t*>(uc->uc_mcontext.gregs[REG_RSP]);
+      if (memory.IsCode(ret)) {
+        pc = ret;
+        ours = true;
+      }
+    } else if (memory.IsCode(pc)) {
+      ours = true;
+    } else if (g->interpreting && (sig == SIGSEGV || sig == SIGBUS)) {
+      ours = address < kScriptReach;
+    }
+    if (ours) {
+      g->signal = sig;
+      g->address = address;
+      g->pc = pc;
+      g->rbx = static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_RBX]);
+      siglongjmp(g->env, 1);
+    }
+  }
+  // Not a script's fault: whoever handled it before, or the default end.
+  const struct sigaction& prev = gPrevious[sig];
+  if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction != nullptr) {
+    prev.sa_sigaction(sig, info, raw);
+    return;
+  }
+  if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+    prev.sa_handler(sig);
+    return;
+  }
+  signal(sig, SIG_DFL);  // the faulting instruction runs again and ends the process as usual
+}
+
+void InstallFaultHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    sigemptyset(&action.sa_mask);
+    // No deferral: a handler that jumps back must leave the signal unblocked.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    for (int sig : kSignals) sigaction(sig, &action, &gPrevious[sig]);
+  });
+}
+
+std::array<uint8_t, kOpcodeCount> WordsPerOpcode() {
+  std::array<uint8_t, kOpcodeCount> w{};
+  for (uint32_t i = 0; i < kOpcodeCount; ++i) w[i] = static_cast<uint8_t>(kOpcodes[i].Words());
+  return w;
+}
+
+}  // namespace
+
+bool TranslatorAvailable() {
+#if defined(__x86_64__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+
+ExecutableImage::ExecutableImage(VMContext& context, Addr start, uint32_t length, Engine engine)
+    : context_(context), start_(start), length_(length), engine_(engine), starts_((length / 4 + 63) / 64 + 1) {}
+
+ExecutableImage::~ExecutableImage() {
+  auto& list = context_.images_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+// ---------------------------------------------------------------------------
+
+VMContext::VMContext(Engine engine) : engine_(engine) {
+  InstallFaultHandler();
+  NativeFunctions::Instance();  // the stubs exist before any image names them
+  Addr regs = ScriptMemory::Instance().Allocate(sizeof(Registers));
+  if (regs == 0) {
+    std::fputs("No script memory for the machine registers.\n", stderr);
+    std::abort();
+  }
+  regs_ = static_cast<Registers*>(HostPtr(regs));
+  if (TranslatorAvailable()) own_ = std::make_unique<NativeTranslator>(*this);
+}
+
+VMContext::~VMContext() {
+  for (ExecutableImage* image : images_) image->translator_.reset();
+  ScriptMemory::Instance().Free(stack_);
+  ScriptMemory::Instance().Free(ScriptMemory::ToAddr(regs_));
+}
+
+Addr VMContext::SetStackSize(uint32_t words) {
+  ScriptMemory& memory = ScriptMemory::Instance();
+  memory.Free(stack_);
+  stack_ = words == 0 || words > (1u << 28) ? 0 : memory.AllocateStack(words * 4);
+  regs_->stackLow = static_cast<Word>(stack_);
+  regs_->stackHigh = static_cast<Word>(stack_ == 0 ? 0 : stack_ + words * 4);
+  regs_->sp = static_cast<Word>(stack_);
+  return stack_;
+}
+
+int VMContext::SetIP(Addr ip) {
+  regs_->ip = static_cast<Word>(ip);
+  return 0;
+}
+
+int VMContext::PushIP() {
+  Addr sp = SP();
+  if (stack_ == 0 || sp < StackBottom() || sp + 4 > StackTop()) return 1;
+  StoreWord(sp, regs_->ip);
+  regs_->sp = static_cast<Word>(sp + 4);
+  return 0;
+}
+
+int VMContext::PopIP() {
+  Addr sp = SP();
+  if (stack_ == 0 || sp < StackBottom() + 4 || sp > StackTop()) return 1;
+  regs_->sp = static_cast<Word>(sp - 4);
+  regs_->ip = LoadWord(sp - 4);
+  return 0;
+}
+
+int VMContext::PushZero() {
+  Addr sp = SP();
+  if (stack_ == 0 || sp < StackBottom() || sp + 4 > StackTop()) return 1;
+  StoreWord(sp, 0);
+  regs_->sp = static_cast<Word>(sp + 4);
+  return 0;
+}
+
+std::unique_ptr<ExecutableImage> VMContext::Prepare(Addr start, uint32_t length, int* result) {
+  return Prepare(start, length, engine_, result);
+}
+
+std::unique_ptr<ExecutableImage> VMContext::Prepare(Addr start, uint32_t length, Engine engine, int* result) {
+  auto fail = [&] {
+    if (result) *result = 1;
+    return nullptr;
+  };
+  if (!ScriptMemory::Instance().IsWritable(start, length)) return fail();
+  std::unique_ptr<ExecutableImage> image(new ExecutableImage(*this, start, length, engine));
+  bool ok = WalkInstructions(start, length, [&](Addr at, uint32_t, uint32_t, uint32_t) {
+    uint32_t word = (at - start) / 4;
+    image->starts_[word / 64] |= uint64_t(1) << (word % 64);
+  });
+  if (!ok) return fail();
+  if (engine == Engine::Translator) {
+    if (!TranslatorAvailable()) return fail();
+    image->translator_ = std::make_unique<NativeTranslator>(*this);
+    if (image->translator_->Build(start, length) != 0) return fail();
+  }
+  images_.push_back(image.get());
+  if (result) *result = 0;
+  return image;
+}
+
+ExecutableImage* VMContext::ImageAt(Addr ip) const {
+  for (auto it = images_.rbegin(); it != images_.rend(); ++it)
+    if ((*it)->Contains(ip)) return *it;
+  return nullptr;
+}
+
+int VMContext::Run() {
+  fault_ = {};
+  const Addr ip = IP();
+  ExecutableImage* const image = ImageAt(ip);
+  if (image == nullptr) {
+    fault_ = {FaultKind::NoImage, ip, ip};
+    return kFault;
+  }
+  if (!image->IsInstruction(ip)) {
+    fault_ = {FaultKind::BadJumpTarget, ip, ip};
+    return kFault;
+  }
+  RunGuard guard;
+  guard.outer = tGuard;
+  tGuard = &guard;
+  int result;
+  if (sigsetjmp(guard.env, 0) == 0) {
+    result = image->engine() == Engine::Translator ? RunNative(*image) : Interpret(*image, guard);
+  } else {
+    guard.interpreting = 0;
+    fault_ = ClassifySignal(*image, guard);
+    regs_->ip = static_cast<Word>(fault_.instruction);
+    result = kFault;
+  }
+  tGuard = guard.outer;
+  return result;
+}
+
+int VMContext::RunNative(const ExecutableImage& image) {
+  using Entry = int (*)(uint64_t nativeTarget);
+  uint32_t target = image.translator()->NativeAddressOf(IP());
+  auto entry = reinterpret_cast<Entry>(static_cast<uintptr_t>(own_->Code()));
+  return entry(target);
+}
+
+VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& guard) {
+  const NativeTranslator* translator = image.translator();
+  VMFault f;
+  uint32_t op;
+  Addr sp;
+  auto word = [](Addr a) -> uint32_t {
+    return ScriptMemory::Instance().IsReadable(a, 4) ? static_cast<uint32_t>(LoadWord(a)) : 0;
+  };
+  // After a fault SP is what it was when the faulting instruction began, in
+  // both engines; `sp` is the value the instruction had reached.
+  if (translator != nullptr) {
+    f.instruction = translator->InstructionAt(guard.pc).value_or(image.Start());
+    op = translator->OpcodeAt(f.instruction);
+    sp = static_cast<Addr>(guard.rbx);
+    Addr before = sp;
+    switch (static_cast<Op>(op)) {
+      case Op::RETURN: case Op::RETURNNUM: case Op::POPM: before = sp + 4; break;
+      case Op::CALL: if (guard.signal == SIGILL) before = sp - 4; break;
+      case Op::ADDSP: if (guard.signal == SIGILL) before = sp - word(f.instruction + 4); break;
+      case Op::SUBSP: if (guard.signal == SIGILL) before = sp + word(f.instruction + 4); break;
+      default: break;
+    }
+    regs_->sp = static_cast<Word>(before);
+  } else {
+    uint64_t at = interpreting_;
+    f.instruction = static_cast<Addr>(at);
+    op = word(f.instruction);
+    sp = static_cast<Addr>(at >> 32);
+    regs_->sp = static_cast<Word>(sp);
+  }
+  const uint64_t address = guard.address;
+  const uint64_t page = ScriptMemory::kPageSize;
+  switch (guard.signal) {
+    case SIGSEGV:
+    case SIGBUS:
+      if (stack_ != 0 && address < StackBottom() && address + page >= StackBottom()) {
+        f.kind = FaultKind::StackUnderflow;
+      } else if (stack_ != 0 && address >= StackTop() && address < StackTop() + page) {
+        f.kind = FaultKind::StackOverflow;
+      } else {
+        f.kind = FaultKind::BadAccess;
+      }
+      f.value = static_cast<uint32_t>(address);
+      return f;
+    case SIGFPE:
+      f.kind = word(f.instruction + 8) == 0 ? FaultKind::DivideByZero : FaultKind::DivideOverflow;
+      return f;
+    default:
+      break;
+  }
+  // A trap of translated code: the instruction tells which check failed.
+  if (f.instruction == image.Start() + image.Length()) {
+    f.kind = FaultKind::OutOfCode;
+    return f;
+  }
+  switch (static_cast<Op>(op)) {
+    case Op::CALLUF:
+      f.kind = FaultKind::BadNativeFunction;
+      f.value = word(f.instruction + 4);
+      break;
+    case Op::ADDSP:
+    case Op::SUBSP:
+      f.kind = sp < StackBottom() ? FaultKind::StackUnderflow : FaultKind::StackOverflow;
+      f.value = sp;
+      break;
+    case Op::XALT: {
+      uint32_t index = word(f.instruction + 4);
+      if (index >= translator->AltTargetCount(f.instruction)) {
+        f.kind = FaultKind::BadAltIndex;
+        f.value = index;
+      } else {
+        f.kind = FaultKind::BadJumpTarget;
+        f.value = word(f.instruction + 8 + 4 * index);
+      }
+      break;
+    }
+    case Op::RETURN:
+    case Op::RETURNNUM:
+      f.kind = FaultKind::BadJumpTarget;
+      f.value = word(sp);
+      break;
+    case Op::IF:
+      f.kind = FaultKind::BadJumpTarget;
+      f.value = word(f.instruction + 8);
+      break;
+    default:
+      f.kind = FaultKind::BadJumpTarget;
+      f.value = word(f.instruction + 4);
+      break;
+  }
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// The interpreter: the reference for what every instruction does.
+
+int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
+  static const std::array<uint8_t, kOpcodeCount> kWords = WordsPerOpcode();
+#define TV_OP_LABEL(name, ...) &&op_##name,
+  static const void* const kLabels[] = {TV_OPCODES(TV_OP_LABEL)};
+#undef TV_OP_LABEL
+
+  Registers* const r = regs_;
+  const NativeFunctions& natives = NativeFunctions::Instance();
+  const Addr start = image.Start();
+  const uint32_t length = image.Length();
+  Addr sp = static_cast<Addr>(r->sp);
+  Addr at = 0;
+  Addr next = static_cast<Addr>(r->ip);
+  uint32_t op = 0;
+
+  auto L = [](Addr a) -> uint32_t { return static_cast<uint32_t>(LoadWord(a)); };
+  auto S = [](Addr a, uint32_t v) { StoreWord(a, static_cast<Word>(v)); };
+  auto leave = [&](int result) {
+    guard.interpreting = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    r->sp = static_cast<Word>(sp);
+    return result;
+  };
+  Addr startSp = sp;
+  auto stop = [&](FaultKind kind, uint32_t value) {
+    fault_ = {kind, at, value};
+    r->ip = static_cast<Word>(at);
+    sp = startSp;
+    return leave(kFault);
+  };
+#define OPND(n) L(at + 4 * (n))
+#define DEST(n, v) S(OPND(n), (v))
+#define GO(target)                                                                \
+  do {                                                                            \
+    Addr t_ = (target);                                                           \
+    if (!image.IsInstruction(t_)) return stop(FaultKind::BadJumpTarget, t_);      \
+    next = t_;                                                                    \
+  } while (0)
+#define BINARY(expr)          \
+  {                           \
+    uint32_t x = OPND(1);     \
+    uint32_t y = OPND(2);     \
+    DEST(3, (expr));          \
+    goto dispatch;            \
+  }
+
+  guard.interpreting = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+
+dispatch:
+  at = next;
+  if (at - start >= length) return stop(FaultKind::OutOfCode, at);
+  startSp = sp;
+  interpreting_ = (uint64_t(sp) << 32) | at;
+  op = L(at);
+  if (op >= kOpcodeCount) return stop(FaultKind::InvalidOpcode, op);
+  next = at + 4u * kWords[op];
+  goto* kLabels[op];
+
+op_HALT:
+  r->ip = static_cast<Word>(next);
+  return leave(1);
+op_RETURN:
+op_RETURNNUM: {
+  sp -= 4;
+  uint32_t ra = L(sp);
+  if (ra == 0) {
+    r->ip = static_cast<Word>(next);
+    return leave(0);
+  }
+  if (op == Code(Op::RETURNNUM)) r->ret = static_cast<Word>(OPND(1));
+  GO(ra);
+  goto dispatch;
+}
+op_MOVRETNUM:
+  DEST(1, static_cast<uint32_t>(r->ret));
+  goto dispatch;
+op_CALL:
+  S(sp, next);
+  sp += 4;
+  GO(OPND(1));
+  goto dispatch;
+op_CALLUF: {
+  uint32_t id = OPND(1);
+  BuiltinHandler handler = natives.Resolve(id);
+  if (handler == nullptr) return stop(FaultKind::BadNativeFunction, id);
+  Addr args = OPND(2);
+  r->sp = static_cast<Word>(sp);
+  guard.interpreting = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  uint32_t result = static_cast<uint32_t>(handler(static_cast<int32_t*>(HostPtr(args))));
+  guard.interpreting = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  sp = static_cast<Addr>(r->sp);
+  DEST(3, result);
+  goto dispatch;
+}
+op_JMP:
+  GO(OPND(1));
+  goto dispatch;
+op_XALT: {
+  uint32_t index = OPND(1);
+  // The index must name one of the targets before the list's end.
+  for (uint32_t i = 0;; ++i) {
+    Addr word = at + 8 + 4 * i;
+    if (word - start >= length || L(word) == kListEnd) return stop(FaultKind::BadAltIndex, index);
+    if (i == index) break;
+  }
+  GO(L(at + 8 + 4 * index));
+  goto dispatch;
+}
+op_PUSH:
+  S(sp, OPND(1));
+  sp += 4;
+  goto dispatch;
+op_PUSHM:
+  S(sp, L(OPND(1)));
+  sp += 4;
+  goto dispatch;
+op_POPM:
+  sp -= 4;
+  DEST(1, L(sp));
+  goto dispatch;
+op_ADDSP:
+op_SUBSP: {
+  sp = op == Code(Op::ADDSP) ? sp + OPND(1) : sp - OPND(1);
+  if (sp < static_cast<Addr>(r->stackLow)) return stop(FaultKind::StackUnderflow, sp);
+  if (sp > static_cast<Addr>(r->stackHigh)) return stop(FaultKind::StackOverflow, sp);
+  goto dispatch;
+}
+op_ADD:
+  BINARY(x + y)
+op_SUB:
+  BINARY(x - y)
+op_MUL:
+  BINARY(x * y)
+op_DIV:
+op_MOD:
+op_MOD2: {
+  auto x = static_cast<int32_t>(OPND(1));
+  auto y = static_cast<int32_t>(OPND(2));
+  if (y == 0) return stop(FaultKind::DivideByZero, 0);
+  if (x == INT_MIN && y == -1) return stop(FaultKind::DivideOverflow, 0);
+  int32_t v = x / y;
+  if (op != Code(Op::DIV)) {
+    v = x % y;
+    if (op == Code(Op::MOD2) && v < 0) v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(y));
+  }
+  DEST(3, static_cast<uint32_t>(v));
+  goto dispatch;
+}
+op_AND:
+  BINARY(x & y)
+op_OR:
+  BINARY(x | y)
+op_XOR:
+  BINARY(x ^ y)
+op_CPL:
+  DEST(2, ~OPND(1));
+  goto dispatch;
+op_NOT:
+  DEST(2, OPND(1) == 0 ? 1u : 0u);
+  goto dispatch;
+op_SHR:
+  BINARY(static_cast<uint32_t>(static_cast<int32_t>(x) >> (y & 31)))
+op_SHL:
+  BINARY(x << (y & 31))
+op_INC: {
+  Addr a = OPND(1);
+  S(a, L(a) + 1);
+  goto dispatch;
+}
+op_DEC: {
+  Addr a = OPND(1);
+  S(a, L(a) - 1);
+  goto dispatch;
+}
+op_INCS: {
+  Addr a = sp - OPND(1);
+  S(a, L(a) + 1);
+  goto dispatch;
+}
+op_DECS: {
+  Addr a = sp - OPND(1);
+  S(a, L(a) - 1);
+  goto dispatch;
+}
+op_IF:
+  if (OPND(1) == 0) GO(OPND(2));
+  goto dispatch;
+op_MOV:
+  DEST(2, OPND(1));
+  goto dispatch;
+op_MOVM:
+  DEST(2, L(OPND(1)));
+  goto dispatch;
+op_MOVMM:
+  S(L(OPND(2)), OPND(1));
+  goto dispatch;
+op_MOVS:
+  S(sp - OPND(2), OPND(1));
+  goto dispatch;
+op_MOVSM:
+  DEST(2, L(sp - OPND(1)));
+  goto dispatch;
+op_MOVMS:
+  S(sp - OPND(2), L(OPND(1)));
+  goto dispatch;
+op_MOVSS:
+  S(sp - OPND(2), L(sp - OPND(1)));
+  goto dispatch;
+op_MOVMSM:
+  DEST(2, L(L(sp - OPND(1))));
+  goto dispatch;
+op_MOVMMM:
+  DEST(2, L(L(OPND(1))));
+  goto dispatch;
+op_LEAS:
+  DEST(2, sp - OPND(1));
+  goto dispatch;
+op_CMPBE:
+  BINARY(static_cast<int32_t>(x) < static_cast<int32_t>(y) ? 1u : 0u)
+op_CMPLE:
+  BINARY(static_cast<int32_t>(x) <= static_cast<int32_t>(y) ? 1u : 0u)
+op_CMPAB:
+  BINARY(static_cast<int32_t>(x) > static_cast<int32_t>(y) ? 1u : 0u)
+op_CMPME:
+  BINARY(static_cast<int32_t>(x) >= static_cast<int32_t>(y) ? 1u : 0u)
+op_CMPEQ:
+  BINARY(x == y ? 1u : 0u)
+op_CMPNE:
+  BINARY(x != y ? 1u : 0u)
+
+#undef OPND
+#undef DEST
+#undef GO
+#undef BINARY
+}
+
+}  // namespace tv

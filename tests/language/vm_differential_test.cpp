@@ -1,0 +1,349 @@
+// Generated programs run on the interpreter and on the translator must leave
+// the same registers, stack, image words and results after every run.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+#include "language/native_functions.h"
+#include "tests/support/machine.h"
+
+namespace tv::test {
+namespace {
+
+int32_t Mix(int32_t* args) { return static_cast<int32_t>(static_cast<uint32_t>(args[0]) * 3u + static_cast<uint32_t>(args[1])); }
+
+// Globals: 0..15 take any value, 16..19 count loops, 20..23 hold pointers
+// to general globals.
+constexpr int kGeneral = 16, kCounters = 16, kPointers = 20, kGlobals = 24;
+
+class ProgramGenerator {
+ public:
+  explicit ProgramGenerator(uint32_t seed) : rng_(seed) {}
+
+  Assembler Generate() {
+    stub_ = NativeFunctions::Instance().Register(Mix);
+    data_ = a_.NewLabel();
+    int count = 1 + Pick(5);
+    for (int i = 0; i < count; ++i) fns_.push_back({a_.NewLabel(), i == 0 ? 0 : Pick(4), Pick(5), Chance(60)});
+    a_.Emit(Op::JMP, {Ref(fns_[0].entry)});
+    for (size_t i = 0; i < fns_.size(); ++i) Function(static_cast<int>(i));
+    a_.Bind(data_);
+    for (int g = 0; g < kGlobals; ++g) a_.Raw(g >= kPointers ? Ref(data_, 4 * Pick(kGeneral)) : Imm(Interesting()));
+    return std::move(a_);
+  }
+
+ private:
+  struct Fn {
+    Label entry;
+    int params, locals;
+    bool returnsValue;
+  };
+
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+  uint32_t Interesting() {
+    static const uint32_t special[] = {0, 1, 2, 7, 31, 32, 33, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFF9u, 100};
+    return Chance(50) ? special[Pick(12)] : static_cast<uint32_t>(rng_());
+  }
+  Operand Global(int g) { return Ref(data_, 4 * g); }
+  uint32_t LocalDistance(int x) const { return 4 * fn().locals + pushed_ - 4 * x; }
+  uint32_t ParamDistance(int i) const { return 4 * fn().locals + pushed_ + 4 + 4 * fn().params - 4 * i; }
+  const Fn& fn() const { return fns_[current_]; }
+
+  // Delivers a value into operand word k of the instruction at `consumer`,
+  // or returns it as an immediate.
+  Operand Source(Label consumer, int k, int depth) {
+    if (Chance(30)) return Imm(Interesting());
+    Expr(OperandOf(consumer, k), depth);
+    return Imm(static_cast<uint32_t>(rng_()));  // overwritten before use
+  }
+
+  void Expr(Operand dst, int depth) {
+    int choice = depth > 2 ? 4 + Pick(6) : Pick(13);
+    switch (choice) {
+      case 0: case 1: case 2: {
+        static const Op ops[] = {Op::ADD, Op::SUB, Op::MUL, Op::AND, Op::OR, Op::XOR, Op::SHR, Op::SHL,
+                                 Op::CMPBE, Op::CMPLE, Op::CMPAB, Op::CMPME, Op::CMPEQ, Op::CMPNE,
+                                 Op::DIV, Op::MOD, Op::MOD2};
+        Op op = ops[Pick(17)];
+        Label b = a_.NewLabel();
+        Operand x = Source(b, 1, depth + 1);
+        Operand y;
+        bool divides = op == Op::DIV || op == Op::MOD || op == Op::MOD2;
+        if (divides && !Chance(3)) {
+          int32_t d = 2 + Pick(60);
+          y = Imm(Chance(50) ? d : -d);
+        } else {
+          y = Source(b, 2, depth + 1);
+        }
+        a_.Bind(b);
+        a_.Emit(op, {x, y, dst});
+        return;
+      }
+      case 3: {
+        Label u = a_.NewLabel();
+        Operand v = Source(u, 1, depth + 1);
+        a_.Bind(u);
+        a_.Emit(Chance(50) ? Op::CPL : Op::NOT, {v, dst});
+        return;
+      }
+      case 4: case 5: a_.Emit(Op::MOVM, {Global(Pick(kGeneral)), dst}); return;
+      case 6:
+        if (fn().locals > 0) return (void)a_.Emit(Op::MOVSM, {Imm(LocalDistance(Pick(fn().locals))), dst});
+        if (fn().params > 0) return (void)a_.Emit(Op::MOVSM, {Imm(ParamDistance(Pick(fn().params))), dst});
+        return (void)a_.Emit(Op::MOV, {Imm(Interesting()), dst});
+      case 7: a_.Emit(Op::MOVMMM, {Global(kPointers + Pick(4)), dst}); return;
+      case 8:
+        if (fn().locals > 0) return (void)a_.Emit(Op::MOVMSM, {Imm(LocalDistance(0)), dst});
+        return (void)a_.Emit(Op::MOVRETNUM, {dst});
+      case 9:
+        if (fn().locals > 0) return (void)a_.Emit(Op::LEAS, {Imm(LocalDistance(Pick(fn().locals))), dst});
+        return (void)a_.Emit(Op::MOV, {Global(Pick(kGeneral)), dst});
+      case 10: case 11: {
+        if (!Call()) return (void)a_.Emit(Op::MOV, {Imm(Interesting()), dst});
+        a_.Emit(Op::MOVRETNUM, {dst});
+        return;
+      }
+      default: Native(dst, depth); return;
+    }
+  }
+
+  bool Call() {
+    if (current_ + 1 >= static_cast<int>(fns_.size())) return false;
+    const int target = current_ + 1 + Pick(static_cast<int>(fns_.size()) - current_ - 1);
+    const int params = fns_[target].params;
+    for (int i = 0; i < params; ++i) Push();
+    a_.Emit(Op::CALL, {Ref(fns_[target].entry)});
+    a_.Emit(Op::SUBSP, {Imm(4 * params)});
+    pushed_ -= 4 * params;
+    return true;
+  }
+
+  void Push() {
+    Label p = a_.NewLabel();
+    Operand v = Source(p, 1, 2);
+    a_.Bind(p);
+    a_.Emit(Op::PUSH, {v});
+    pushed_ += 4;
+  }
+
+  void Native(Operand dst, int depth) {
+    Label call = a_.NewLabel();
+    a_.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
+    Push();
+    Push();
+    a_.Bind(call);
+    a_.Emit(Op::CALLUF, {Imm(stub_), Imm(0), dst});
+    a_.Emit(Op::SUBSP, {Imm(8)});
+    pushed_ -= 8;
+  }
+
+  void Statements(int n, int depth) {
+    for (int i = 0; i < n && budget_ > 0; ++i, --budget_) Statement(depth);
+  }
+
+  void Statement(int depth) {
+    switch (Pick(depth > 1 ? 9 : 14)) {
+      case 0: case 1: case 2: {  // global = expression
+        Label store = a_.NewLabel();
+        Expr(OperandOf(store, 1), 0);
+        a_.Bind(store);
+        a_.Emit(Op::MOV, {Imm(0), Global(Pick(kGeneral))});
+        return;
+      }
+      case 3: {  // local = expression
+        if (fn().locals == 0) return;
+        if (fn().locals == 1) {  // the pointer local gets another global's address
+          a_.Emit(Op::MOVS, {Global(Pick(kGeneral)), Imm(LocalDistance(0))});
+          return;
+        }
+        Label store = a_.NewLabel();
+        Expr(OperandOf(store, 1), 0);
+        a_.Bind(store);
+        a_.Emit(Op::MOVS, {Imm(0), Imm(LocalDistance(1 + Pick(fn().locals - 1)))});
+        return;
+      }
+      case 4: {  // ++ and -- in every form
+        if (fn().locals > 1 && Chance(50)) {
+          a_.Emit(Chance(50) ? Op::INCS : Op::DECS, {Imm(LocalDistance(1 + Pick(fn().locals - 1)))});
+        } else {
+          a_.Emit(Chance(50) ? Op::INC : Op::DEC, {Global(Pick(kGeneral))});
+        }
+        return;
+      }
+      case 5: {  // *pointer = value; moves between locals and globals
+        Label store = a_.NewLabel();
+        Operand v = Source(store, 1, 1);
+        a_.Bind(store);
+        a_.Emit(Op::MOVMM, {v, Global(kPointers + Pick(4))});
+        if (fn().locals > 1) {
+          a_.Emit(Op::MOVSS, {Imm(LocalDistance(Pick(fn().locals))), Imm(LocalDistance(1 + Pick(fn().locals - 1)))});
+          a_.Emit(Op::MOVMS, {Global(Pick(kGeneral)), Imm(LocalDistance(1 + Pick(fn().locals - 1)))});
+        }
+        a_.Emit(Op::PUSHM, {Global(Pick(kGeneral))});
+        a_.Emit(Op::POPM, {Global(Pick(kGeneral))});
+        return;
+      }
+      case 6: {  // call for effect
+        if (Call()) a_.Emit(Op::MOVRETNUM, {Global(Pick(kGeneral))});
+        return;
+      }
+      case 7: Native(Global(Pick(kGeneral)), 0); return;
+      case 8:
+        if (Chance(40)) a_.Emit(Op::HALT);
+        return;
+      case 9: case 10: {  // if (a cmp b) { ... } [else { ... }]
+        static const Op cmps[] = {Op::CMPBE, Op::CMPLE, Op::CMPAB, Op::CMPME, Op::CMPEQ, Op::CMPNE};
+        Label cmp = a_.NewLabel(), branch = a_.NewLabel(), skip = a_.NewLabel(), join = a_.NewLabel();
+        Operand x = Source(cmp, 1, 1), y = Source(cmp, 2, 1);
+        a_.Bind(cmp);
+        a_.Emit(cmps[Pick(6)], {x, y, OperandOf(branch, 1)});
+        a_.Bind(branch);
+        a_.Emit(Op::IF, {Imm(0), Ref(skip)});
+        Statements(1 + Pick(3), depth + 1);
+        bool hasElse = Chance(50);
+        if (hasElse) a_.Emit(Op::JMP, {Ref(join)});
+        a_.Bind(skip);
+        if (hasElse) Statements(1 + Pick(2), depth + 1);
+        a_.Bind(join);
+        return;
+      }
+      case 11: case 12: {  // a counted loop
+        if (depth >= 2) return;
+        Operand counter = Global(kCounters + depth);
+        Label top = a_.NewLabel(), cmp = a_.NewLabel(), branch = a_.NewLabel(), out = a_.NewLabel();
+        a_.Emit(Op::MOV, {Imm(1 + Pick(4)), counter});
+        a_.Bind(top);
+        Statements(1 + Pick(4), depth + 1);
+        a_.Emit(Op::DEC, {counter});
+        a_.Emit(Op::MOVM, {counter, OperandOf(cmp, 1)});
+        a_.Bind(cmp);
+        a_.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
+        a_.Bind(branch);
+        a_.Emit(Op::IF, {Imm(0), Ref(out)});
+        a_.Emit(Op::JMP, {Ref(top)});
+        a_.Bind(out);
+        return;
+      }
+      default: {  // alt over a computed index
+        int n = 1 + Pick(5);
+        Label alt = a_.NewLabel(), join = a_.NewLabel();
+        Operand index = Imm(static_cast<uint32_t>(Pick(n)));
+        if (Chance(80)) {
+          Label mod = a_.NewLabel();
+          Operand v = Source(mod, 1, 1);
+          a_.Bind(mod);
+          a_.Emit(Op::MOD2, {v, Imm(n), OperandOf(alt, 1)});
+        }
+        std::vector<Label> cases;
+        std::vector<Operand> targets;
+        for (int i = 0; i < n; ++i) {
+          cases.push_back(a_.NewLabel());
+          targets.push_back(Ref(cases.back()));
+        }
+        a_.Bind(alt);
+        a_.EmitAlt(index, targets);
+        for (int i = 0; i < n; ++i) {
+          a_.Bind(cases[i]);
+          Statements(1 + Pick(2), depth + 1);
+          a_.Emit(Op::JMP, {Ref(join)});
+        }
+        a_.Bind(join);
+        return;
+      }
+    }
+  }
+
+  void Function(int index) {
+    current_ = index;
+    pushed_ = 0;
+    budget_ = 12 + Pick(20);
+    a_.Bind(fn().entry);
+    a_.Emit(Op::ADDSP, {Imm(4 * fn().locals)});
+    if (fn().locals > 0) a_.Emit(Op::MOVS, {Global(Pick(kGeneral)), Imm(LocalDistance(0))});  // the pointer local
+    Statements(budget_, 0);
+    Label ret = a_.NewLabel();
+    if (fn().returnsValue && fn().locals > 1) a_.Emit(Op::MOVSM, {Imm(LocalDistance(1)), OperandOf(ret, 1)});
+    a_.Emit(Op::SUBSP, {Imm(4 * fn().locals)});
+    a_.Bind(ret);
+    if (fn().returnsValue) {
+      a_.Emit(Op::RETURNNUM, {Imm(Interesting())});
+    } else {
+      a_.Emit(Op::RETURN);
+    }
+  }
+
+  std::mt19937 rng_;
+  Assembler a_;
+  Label data_;
+  Addr stub_ = 0;
+  std::vector<Fn> fns_;
+  int current_ = 0;
+  uint32_t pushed_ = 0;
+  int budget_ = 0;
+};
+
+struct Snapshot {
+  int result;
+  FaultKind fault;
+  Addr faultAt;
+  uint32_t faultValue;
+  Addr ip, sp;
+  Word ret;
+  std::vector<Word> stack, image;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(Machine& m, const Assembler& program, int result) {
+  Snapshot s{result, m.ctx.LastFault().kind, m.ctx.LastFault().instruction, m.ctx.LastFault().value,
+             m.ctx.IP(), m.ctx.SP(), m.ctx.RET(), {}, {}};
+  for (Addr a = m.ctx.StackBottom(); a < m.ctx.StackTop(); a += 4) s.stack.push_back(LoadWord(a));
+  for (uint32_t i = 0; i < program.Size() / 4; ++i) s.image.push_back(m.WordAt(4 * i));
+  for (uint32_t start : program.InstructionOffsets()) s.image[start / 4] = 0;  // native addresses in one engine
+  return s;
+}
+
+std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine) {
+  std::vector<Snapshot> out;
+  EXPECT_EQ(m.Load(program, engine), 0);
+  for (int run = 0; run < 100; ++run) {
+    int r = m.ctx.Run();
+    out.push_back(Take(m, program, r));
+    if (r != 1) break;
+  }
+  return out;
+}
+
+TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  int finished = 0, faulted = 0, halts = 0;
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
+    Assembler program = ProgramGenerator(seed).Generate();
+    Machine m(4096);
+    std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+    std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+    ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
+    for (size_t i = 0; i < interpreted.size(); ++i) {
+      const Snapshot &x = interpreted[i], &y = translated[i];
+      ASSERT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
+      ASSERT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
+      ASSERT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
+      ASSERT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
+      ASSERT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
+      ASSERT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
+      ASSERT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
+      for (size_t w = 0; w < x.image.size(); ++w) ASSERT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
+    }
+    halts += static_cast<int>(interpreted.size()) - 1;
+    (interpreted.back().result == 0 ? finished : faulted)++;
+  }
+  // The generator must exercise the machine, not just fault early.
+  EXPECT_GT(finished, 400);
+  EXPECT_GT(halts, 300);
+  RecordProperty("finished", finished);
+  RecordProperty("faulted", faulted);
+}
+
+}  // namespace
+}  // namespace tv::test

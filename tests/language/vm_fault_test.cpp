@@ -1,0 +1,304 @@
+// Faults stop the run in order, in both engines, with the same report.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+#include "language/native_functions.h"
+#include "tests/support/machine.h"
+
+namespace tv::test {
+namespace {
+
+class VmFaultTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Engine::Translator && !TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, VmFaultTest, ::testing::Values(Engine::Interpreter, Engine::Translator),
+                         [](const auto& info) { return std::string(EngineName(info.param)); });
+
+struct FaultCase {
+  const char* name;
+  // Emits the program; returns the label of the instruction that must fault.
+  std::function<Label(Assembler&)> build;
+  FaultKind kind;
+  std::function<uint32_t(Addr image)> value;  // expected value, or null to skip
+  uint32_t stackWords = 16384;
+};
+
+std::vector<FaultCase> Cases() {
+  auto none = std::function<uint32_t(Addr)>();
+  auto fixed = [](uint32_t v) { return std::function<uint32_t(Addr)>([v](Addr) { return v; }); };
+  auto binary = [](Op op, int32_t x, int32_t y) {
+    return [=](Assembler& a) {
+      Label out = a.NewLabel();
+      a.Emit(Op::MOV, {Imm(1), Ref(out)});
+      Label at = a.Emit(op, {Imm(x), Imm(y), Ref(out)});
+      a.Emit(Op::RETURN);
+      a.Bind(out);
+      a.Raw(Imm(0));
+      return at;
+    };
+  };
+  Addr retired = NativeFunctions::Instance().Register(+[](int32_t*) -> int32_t { return 5; });
+  NativeFunctions::Instance().Retire(retired);
+  Addr stubs = NativeFunctions::Instance().Base();
+  Addr lastSlot = stubs + (NativeFunctions::kCapacity - 1) * NativeFunctions::kStubSize;
+  auto callNative = [](uint32_t id) {
+    return [=](Assembler& a) {
+      Label out = a.NewLabel();
+      a.Emit(Op::PUSH, {Imm(1)});
+      Label at = a.Emit(Op::CALLUF, {Imm(id), Imm(0), Ref(out)});
+      a.Emit(Op::RETURN);
+      a.Bind(out);
+      a.Raw(Imm(0));
+      return at;
+    };
+  };
+  auto jumpTo = [](Op op, std::function<Operand(Label)> target) {
+    return [=](Assembler& a) {
+      Label self = a.NewLabel();
+      a.Emit(Op::PUSH, {Imm(0)});  // something to jump into the middle of
+      a.Emit(Op::SUBSP, {Imm(4)});
+      a.Bind(self);
+      Label at = op == Op::IF ? a.Emit(op, {Imm(0), target(self)}) : a.Emit(op, {target(self)});
+      a.Emit(Op::RETURN);
+      return at;
+    };
+  };
+  return {
+      {"DivByZero", binary(Op::DIV, 7, 0), FaultKind::DivideByZero, none},
+      {"ModByZero", binary(Op::MOD, 7, 0), FaultKind::DivideByZero, none},
+      {"Mod2ByZero", binary(Op::MOD2, -7, 0), FaultKind::DivideByZero, none},
+      {"DivOverflow", binary(Op::DIV, INT_MIN, -1), FaultKind::DivideOverflow, none},
+      {"ModOverflow", binary(Op::MOD, INT_MIN, -1), FaultKind::DivideOverflow, none},
+      {"Mod2Overflow", binary(Op::MOD2, INT_MIN, -1), FaultKind::DivideOverflow, none},
+      {"PatchedDivisorZero",
+       [](Assembler& a) {
+         Label div = a.NewLabel(), g = a.NewLabel();
+         a.Emit(Op::MOVM, {Ref(g), OperandOf(div, 2)});
+         a.Bind(div);
+         a.Emit(Op::DIV, {Imm(5), Imm(3), Ref(g)});
+         a.Emit(Op::RETURN);
+         a.Bind(g);
+         a.Raw(Imm(0));
+         return div;
+       },
+       FaultKind::DivideByZero, none},
+      {"AltIndexPastEnd",
+       [](Assembler& a) {
+         Label t = a.NewLabel();
+         Label at = a.EmitAlt(Imm(3), {Ref(t), Ref(t), Ref(t)});
+         a.Bind(t);
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::BadAltIndex, fixed(3)},
+      {"AltNegativeIndex",
+       [](Assembler& a) {
+         Label t = a.NewLabel();
+         Label at = a.EmitAlt(Imm(-1), {Ref(t)});
+         a.Bind(t);
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::BadAltIndex, fixed(0xFFFFFFFFu)},
+      {"AltWithoutTargets",
+       [](Assembler& a) {
+         Label at = a.EmitAlt(Imm(0), {});
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::BadAltIndex, fixed(0)},
+      {"AltEmptyTargetWord",
+       [](Assembler& a) {
+         Label t = a.NewLabel();
+         Label at = a.EmitAlt(Imm(1), {Ref(t), Imm(0)});
+         a.Bind(t);
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::BadJumpTarget, fixed(0)},
+      {"JumpIntoAnOperand", jumpTo(Op::JMP, [](Label self) { return Ref(self, -4); }), FaultKind::BadJumpTarget,
+       [](Addr image) { return image + 12; }},
+      {"JumpMisaligned", jumpTo(Op::JMP, [](Label self) { return Ref(self, 2); }), FaultKind::BadJumpTarget,
+       [](Addr image) { return image + 18; }},
+      {"JumpOutsideTheImage", jumpTo(Op::JMP, [](Label) { return Imm(0x100u); }), FaultKind::BadJumpTarget,
+       fixed(0x100)},
+      {"CallIntoAnOperand", jumpTo(Op::CALL, [](Label self) { return Ref(self, 4); }), FaultKind::BadJumpTarget,
+       [](Addr image) { return image + 20; }},
+      {"IfToNowhere", jumpTo(Op::IF, [](Label) { return Imm(0u); }), FaultKind::BadJumpTarget, fixed(0)},
+      {"ReturnToACorruptAddress",
+       [](Assembler& a) {
+         a.Emit(Op::PUSH, {Imm(0x12345678u)});
+         return a.Emit(Op::RETURN);
+       },
+       FaultKind::BadJumpTarget, fixed(0x12345678u)},
+      {"CallOfAPlainNumber", callNative(12345), FaultKind::BadNativeFunction, fixed(12345)},
+      {"CallIntoAStub", callNative(stubs + 4), FaultKind::BadNativeFunction, fixed(stubs + 4)},
+      {"CallOfARetiredFunction", callNative(retired), FaultKind::BadNativeFunction, fixed(retired)},
+      {"CallOfAnUnusedStub", callNative(lastSlot), FaultKind::BadNativeFunction, fixed(lastSlot)},
+      {"LoadFromNowhere",
+       [](Assembler& a) {
+         Label out = a.NewLabel();
+         Label at = a.Emit(Op::MOVM, {Imm(0x10u), Ref(out)});
+         a.Emit(Op::RETURN);
+         a.Bind(out);
+         a.Raw(Imm(0));
+         return at;
+       },
+       FaultKind::BadAccess, fixed(0x10)},
+      {"StoreAboveTheArena",
+       [](Assembler& a) {
+         Label at = a.Emit(Op::MOV, {Imm(1), Imm(0xFFFFFFF0u)});
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::BadAccess, fixed(0xFFFFFFF0u)},
+      {"StoreIntoCode",
+       [](Assembler& a) {
+         Label at = a.Emit(Op::MOV, {Imm(1), Imm(NativeFunctions::Instance().Base())});
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::BadAccess, fixed(NativeFunctions::Instance().Base())},
+      {"StoreThroughAWildPointer",
+       [](Assembler& a) {
+         Label p = a.NewLabel();
+         Label at = a.Emit(Op::MOVMM, {Imm(5), Ref(p)});
+         a.Emit(Op::RETURN);
+         a.Bind(p);
+         a.Raw(Imm(0x7FFFFFF0u));
+         return at;
+       },
+       FaultKind::BadAccess, none},
+      {"EndlessRecursion",
+       [](Assembler& a) {
+         Label self = a.Here();
+         a.Emit(Op::CALL, {Ref(self)});
+         return self;
+       },
+       FaultKind::StackOverflow, none, 64},
+      {"FrameTooLarge",
+       [](Assembler& a) {
+         Label at = a.Emit(Op::ADDSP, {Imm(4096u)});
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::StackOverflow, none, 64},
+      {"SubspBelowTheBottom",
+       [](Assembler& a) {
+         Label at = a.Emit(Op::SUBSP, {Imm(8)});
+         a.Emit(Op::RETURN);
+         return at;
+       },
+       FaultKind::StackUnderflow, none},
+      {"ReturnBelowTheBottom",
+       [](Assembler& a) {
+         a.Emit(Op::SUBSP, {Imm(4)});
+         return a.Emit(Op::RETURN);
+       },
+       FaultKind::StackUnderflow, none},
+      {"RunningOffTheEnd",
+       [](Assembler& a) {
+         Label g = a.NewLabel();
+         a.Emit(Op::INC, {Ref(g)});
+         Label end = a.Here();
+         a.Bind(g);
+         a.Raw(Imm(0));
+         return end;
+       },
+       FaultKind::OutOfCode, none},
+  };
+}
+
+TEST_P(VmFaultTest, EachFaultStopsTheRunInOrder) {
+  for (const FaultCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    Assembler a;
+    Label at = c.build(a);
+    Machine m(c.stackWords);
+    ASSERT_EQ(m.Load(a, GetParam()), 0);
+    ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+    const VMFault& f = m.ctx.LastFault();
+    EXPECT_EQ(f.kind, c.kind);
+    EXPECT_EQ(f.instruction, m.image + Machine::LabelOffset(a, at));
+    EXPECT_EQ(m.ctx.IP(), f.instruction);
+    if (c.value) {
+      EXPECT_EQ(f.value, c.value(m.image));
+    }
+    EXPECT_NE(DescribeFault(f).find("命令アドレス"), std::string::npos);
+  }
+}
+
+TEST_P(VmFaultTest, TheContextRunsAgainAfterAFault) {
+  Machine m;
+  Assembler bad;
+  bad.Emit(Op::MOV, {Imm(1), Imm(0x20u)});
+  ASSERT_EQ(m.Load(bad, GetParam()), 0);
+  ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+
+  Assembler good;
+  Label g = good.NewLabel();
+  good.Emit(Op::MOV, {Imm(9), Ref(g)});
+  good.Emit(Op::RETURN);
+  good.Bind(g);
+  good.Raw(Imm(0));
+  Machine m2;
+  ASSERT_EQ(m2.Load(good, GetParam()), 0);
+  EXPECT_EQ(m2.ctx.Run(), 0);
+  EXPECT_EQ(m2.WordAt(Machine::LabelOffset(good, g)), 9);
+}
+
+TEST_P(VmFaultTest, AnIpInNoImageIsReported) {
+  Machine m;
+  Assembler a;
+  a.Emit(Op::RETURN);
+  ASSERT_EQ(m.Load(a, GetParam()), 0);
+  m.ctx.SetIP(0x1000);
+  EXPECT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::NoImage);
+}
+
+TEST(VmFault, InterpreterRefusesAnOpcodeWrittenAtRunTime) {
+  // The translator no longer reads opcode words; the interpreter does.
+  Assembler a;
+  Label next = a.NewLabel();
+  a.Emit(Op::MOV, {Imm(99), Ref(next)});
+  a.Bind(next);
+  a.Emit(Op::RETURN);
+  Machine m;
+  ASSERT_EQ(m.Load(a, Engine::Interpreter), 0);
+  EXPECT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::InvalidOpcode);
+  EXPECT_EQ(m.ctx.LastFault().value, 99u);
+}
+
+int32_t Crash(int32_t*) {
+  volatile int* p = nullptr;
+  return *p;
+}
+
+TEST(VmFaultDeathTest, AHostFaultInANativeFunctionIsNotHidden) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (Engine e : {Engine::Interpreter, Engine::Translator}) {
+    if (e == Engine::Translator && !TranslatorAvailable()) continue;
+    EXPECT_DEATH(
+        {
+          Addr stub = NativeFunctions::Instance().Register(Crash);
+          Assembler a;
+          a.Emit(Op::CALLUF, {Imm(stub), Imm(0), Imm(0u)});
+          a.Emit(Op::RETURN);
+          Machine m;
+          m.Load(a, e);
+          m.ctx.Run();
+        },
+        "");
+  }
+}
+
+}  // namespace
+}  // namespace tv::test

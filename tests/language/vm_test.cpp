@@ -1,0 +1,312 @@
+// What each instruction does, and the edge cases of the machine, on both engines.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "language/native_functions.h"
+#include "tests/support/machine.h"
+
+namespace tv::test {
+namespace {
+
+class VmTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Engine::Translator && !TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  }
+  Engine engine() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, VmTest, ::testing::Values(Engine::Interpreter, Engine::Translator),
+                         [](const auto& info) { return std::string(EngineName(info.param)); });
+
+struct BinaryCase {
+  Op op;
+  int32_t x, y, expected;
+};
+
+TEST_P(VmTest, BinaryAndUnaryResults) {
+  const BinaryCase cases[] = {
+      {Op::ADD, 2147483647, 1, INT_MIN},  {Op::SUB, INT_MIN, 1, INT_MAX},   {Op::MUL, 65536, 65537, 65536},
+      {Op::DIV, -7, 2, -3},               {Op::MOD, -7, 2, -1},             {Op::MOD2, -7, 2, 1},
+      {Op::MOD2, 7, 2, 1},                {Op::MOD2, -7, -2, -3},           {Op::MOD, 7, -2, 1},
+      {Op::AND, 0x0F0F, 0x00FF, 0x000F},  {Op::OR, 0x0F00, 0x00F0, 0x0FF0}, {Op::XOR, -1, 0x0F, -16},
+      {Op::SHR, -8, 1, -4},               {Op::SHR, -8, 33, -4},            {Op::SHL, 1, 33, 2},
+      {Op::SHL, 1, 31, INT_MIN},          {Op::CMPBE, -1, 0, 1},            {Op::CMPBE, 0, 0, 0},
+      {Op::CMPLE, 0, 0, 1},               {Op::CMPAB, 0, -1, 1},            {Op::CMPME, -1, -1, 1},
+      {Op::CMPEQ, 5, 5, 1},               {Op::CMPNE, 5, 5, 0},             {Op::CMPAB, INT_MIN, INT_MAX, 0},
+  };
+  for (const BinaryCase& c : cases) {
+    Assembler a;
+    Label result = a.NewLabel();
+    a.Emit(c.op, {Imm(c.x), Imm(c.y), Ref(result)});
+    a.Emit(Op::RETURN);
+    a.Bind(result);
+    a.Raw(Imm(0xDEADBEEFu));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    EXPECT_EQ(m.ctx.Run(), 0);
+    EXPECT_EQ(m.WordAt(20), c.expected) << InfoOf(c.op).mnemonic << " " << c.x << ", " << c.y;
+  }
+  const struct { Op op; int32_t v, expected; } unary[] = {
+      {Op::NOT, 5, 0}, {Op::NOT, 0, 1}, {Op::CPL, 0, -1}, {Op::CPL, 0x0F, -16}};
+  for (const auto& c : unary) {
+    Assembler a;
+    Label result = a.NewLabel();
+    a.Emit(c.op, {Imm(c.v), Ref(result)});
+    a.Emit(Op::RETURN);
+    a.Bind(result);
+    a.Raw(Imm(7));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    EXPECT_EQ(m.ctx.Run(), 0);
+    EXPECT_EQ(m.WordAt(16), c.expected);
+  }
+}
+
+TEST_P(VmTest, PatchedOperandsCarryValues) {
+  // c = a + b with globals, through patched operands.
+  Assembler a;
+  Label ga = a.NewLabel(), gb = a.NewLabel(), gc = a.NewLabel();
+  Label add = a.NewLabel(), mov = a.NewLabel();
+  a.Emit(Op::MOVM, {Ref(ga), OperandOf(add, 1)});
+  a.Emit(Op::MOVM, {Ref(gb), OperandOf(add, 2)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(mov, 1)});
+  a.Bind(mov);
+  a.Emit(Op::MOV, {Imm(0), Ref(gc)});
+  a.Emit(Op::RETURN);
+  a.Bind(ga);
+  a.Raw(Imm(40));
+  a.Bind(gb);
+  a.Raw(Imm(2));
+  a.Bind(gc);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, gc)), 42);
+}
+
+TEST_P(VmTest, MainWithFrameReturnsToZero) {
+  Assembler a;
+  Label main = a.NewLabel();
+  a.Emit(Op::JMP, {Ref(main)});
+  a.Bind(main);
+  a.Emit(Op::ADDSP, {Imm(8)});
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.ctx.SP(), m.ctx.StackBottom());
+  EXPECT_EQ(m.ctx.IP(), m.image + a.CodeSize());
+}
+
+TEST_P(VmTest, HaltStopsAndResumesAfterIt) {
+  Assembler a;
+  Label counter = a.NewLabel();
+  a.Emit(Op::INC, {Ref(counter)});
+  Label halt = a.Emit(Op::HALT);
+  a.Emit(Op::INC, {Ref(counter)});
+  a.Emit(Op::RETURN);
+  a.Bind(counter);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 1);
+  EXPECT_EQ(m.ctx.IP(), m.image + Machine::LabelOffset(a, halt) + 4);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, counter)), 1);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, counter)), 2);
+}
+
+TEST_P(VmTest, ReturnNumSetsRetOnlyWhenItDoesNotStop) {
+  Assembler a;
+  Label f = a.NewLabel(), got = a.NewLabel();
+  a.Emit(Op::CALL, {Ref(f)});
+  a.Emit(Op::MOVRETNUM, {Ref(got)});
+  a.Emit(Op::RETURNNUM, {Imm(99)});  // outermost: stops, RET stays 7
+  a.Bind(f);
+  a.Emit(Op::RETURNNUM, {Imm(7)});
+  a.Bind(got);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  m.ctx.SetRET(-5);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.ctx.RET(), 7);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, got)), 7);
+}
+
+TEST_P(VmTest, IfAndAltChooseTheirTargets) {
+  Assembler a;
+  Label out = a.NewLabel(), t0 = a.NewLabel(), t1 = a.NewLabel(), t2 = a.NewLabel(), skip = a.NewLabel();
+  a.Emit(Op::IF, {Imm(2), Ref(skip)});  // non-zero falls through
+  a.Emit(Op::INC, {Ref(out)});
+  a.Bind(skip);
+  a.Emit(Op::IF, {Imm(0), Ref(t0)});  // zero jumps
+  a.Emit(Op::HALT);
+  a.Bind(t0);
+  a.EmitAlt(Imm(1), {Ref(t2), Ref(t1), Ref(t2)});
+  a.Bind(t1);
+  a.Emit(Op::MOV, {Imm(100), Ref(out, 4)});
+  a.Emit(Op::RETURN);
+  a.Bind(t2);
+  a.Emit(Op::MOV, {Imm(200), Ref(out, 4)});
+  a.Emit(Op::RETURN);
+  a.Bind(out);
+  a.Raw(Imm(0));
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, out)), 1);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, out) + 4), 100);
+}
+
+TEST_P(VmTest, StackOperandsAndFrames) {
+  // f(a, b) with two locals: local0 = a - b; local1 = &local0; *local1 += 1; return *local1.
+  Assembler a;
+  Label f = a.NewLabel(), result = a.NewLabel();
+  Label sub = a.NewLabel(), movs = a.NewLabel(), ptr = a.NewLabel(), ret = a.NewLabel();
+  a.Emit(Op::PUSH, {Imm(50)});
+  a.Emit(Op::PUSH, {Imm(8)});
+  a.Emit(Op::CALL, {Ref(f)});
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::MOVRETNUM, {Ref(result)});
+  a.Emit(Op::RETURN);
+  a.Bind(f);
+  a.Emit(Op::ADDSP, {Imm(8)});  // frame 8: local0 at 0, local1 at 4; args at 8+0+4+8-4i
+  a.Emit(Op::MOVSM, {Imm(20), OperandOf(sub, 1)});  // a: 8 + 4 + 8 - 0
+  a.Emit(Op::MOVSM, {Imm(16), OperandOf(sub, 2)});  // b
+  a.Bind(sub);
+  a.Emit(Op::SUB, {Imm(0), Imm(0), OperandOf(movs, 1)});
+  a.Bind(movs);
+  a.Emit(Op::MOVS, {Imm(0), Imm(8)});              // local0 at distance 8
+  a.Emit(Op::LEAS, {Imm(8), OperandOf(ptr, 1)});
+  a.Bind(ptr);
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});              // local1 = &local0
+  a.Emit(Op::INCS, {Imm(8)});
+  a.Emit(Op::INCS, {Imm(8)});
+  a.Emit(Op::DECS, {Imm(8)});
+  a.Emit(Op::MOVMSM, {Imm(4), OperandOf(ret, 1)});
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Bind(ret);
+  a.Emit(Op::RETURNNUM, {Imm(0)});
+  a.Bind(result);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, result)), 43);
+  EXPECT_EQ(m.ctx.SP(), m.ctx.StackBottom());
+}
+
+TEST_P(VmTest, InstructionsOutsideTheCompilersSet) {
+  // PUSHM, POPM and MOVMM are never emitted by the compiler but both engines run them.
+  Assembler a;
+  Label g = a.NewLabel(), ptr = a.NewLabel();
+  a.Emit(Op::PUSHM, {Ref(g)});
+  a.Emit(Op::POPM, {Ref(g, 4)});
+  a.Emit(Op::MOVMM, {Imm(77), Ref(ptr)});
+  a.Emit(Op::MOVMMM, {Ref(ptr), Ref(g, 8)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(31));
+  a.Raw(Imm(0));
+  a.Raw(Imm(0));
+  a.Bind(ptr);
+  a.Raw(Ref(g, 16));
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  uint32_t at = Machine::LabelOffset(a, g);
+  EXPECT_EQ(m.WordAt(at + 4), 31);
+  EXPECT_EQ(m.WordAt(at + 16), 77);
+  EXPECT_EQ(m.WordAt(at + 8), 77);
+}
+
+int32_t Sum3(int32_t* args) { return args[0] * 100 + args[1] * 10 + args[2]; }
+
+TEST_P(VmTest, NativeCallsGetTheArgumentBlock) {
+  Addr stub = NativeFunctions::Instance().Register(Sum3);
+  Assembler a;
+  Label call = a.NewLabel(), out = a.NewLabel();
+  a.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
+  a.Emit(Op::PUSH, {Imm(1)});
+  a.Emit(Op::PUSH, {Imm(2)});
+  a.Emit(Op::PUSH, {Imm(3)});
+  a.Bind(call);
+  a.Emit(Op::CALLUF, {Imm(stub), Imm(0), Ref(out)});
+  a.Emit(Op::SUBSP, {Imm(12)});
+  a.Emit(Op::RETURN);
+  a.Bind(out);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, out)), 123);
+}
+
+TEST_P(VmTest, PreparationRejectsWhatIsNoInstruction) {
+  Machine m;
+  Assembler bad;
+  bad.Emit(Op::HALT);
+  bad.RawCode(Imm(47));
+  EXPECT_EQ(m.Load(bad, engine()), 1);
+  EXPECT_EQ(m.exe, nullptr);
+  EXPECT_EQ(m.WordAt(0), 0) << "the image is left unchanged";
+  EXPECT_EQ(m.WordAt(4), 47);
+
+  Assembler truncated;  // an ADD whose operands run past the region
+  truncated.Emit(Op::HALT);
+  truncated.RawCode(Imm(Code(Op::ADD)));
+  truncated.RawCode(Imm(1));
+  Machine m2;
+  EXPECT_EQ(m2.Load(truncated, engine()), 1);
+
+  Assembler openAlt;  // no terminator inside the region
+  openAlt.Emit(Op::XALT, {Imm(0)});
+  openAlt.RawCode(Imm(0));
+  Machine m3;
+  EXPECT_EQ(m3.Load(openAlt, engine()), 1);
+}
+
+TEST(Translator, SecondTranslationFailsAndTargetsAreSteppedOver) {
+  if (!TranslatorAvailable()) GTEST_SKIP();
+  VMContext ctx(Engine::Translator);
+  Assembler a;
+  Label t = a.NewLabel();
+  a.EmitAlt(Imm(0), {Ref(t), Ref(t), Ref(t)});
+  a.Bind(t);
+  a.Emit(Op::RETURN);
+  Addr image = ScriptMemory::Instance().Allocate(a.Size());
+  a.WriteTo(image);
+  NativeTranslator translator(ctx);
+  ASSERT_TRUE(translator.HasCode()) << "an empty translator holds the entry stub";
+  EXPECT_EQ(translator.Size(), NativeTranslator::NativeLength(NativeTranslator::kEntryStub));
+  ASSERT_EQ(translator.Build(image, a.CodeSize()), 0);
+  // XALT is opcode, index, three targets and the terminator: RETURN follows at word 6.
+  EXPECT_NE(translator.NativeAddressOf(image + 24), 0u);
+  EXPECT_EQ(translator.NativeAddressOf(image + 8), 0u);
+  EXPECT_EQ(static_cast<uint32_t>(LoadWord(image)), translator.NativeAddressOf(image));
+  EXPECT_EQ(ScriptMemory::Instance().UseAt(translator.Code()), PageUse::Code);
+
+  NativeTranslator again(ctx);
+  EXPECT_EQ(again.Build(image, a.CodeSize()), 1);
+  EXPECT_FALSE(again.HasCode()) << "a failed build leaves no code, not even the entry stub";
+  ScriptMemory::Instance().Free(image);
+}
+
+TEST(Translator, NativeLengthsCountUnits) {
+  if (!TranslatorAvailable()) GTEST_SKIP();
+  // HALT: store IP (11), result (5), store SP (7), pop and return (2).
+  EXPECT_EQ(NativeTranslator::NativeLength(Code(Op::HALT)), 25u);
+  EXPECT_EQ(NativeTranslator::NativeLength(NativeTranslator::kEntryStub), 10u);
+  for (uint32_t op = 0; op < kOpcodeCount; ++op) EXPECT_GT(NativeTranslator::NativeLength(op), 0u) << op;
+}
+
+}  // namespace
+}  // namespace tv::test
