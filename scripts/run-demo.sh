@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-"${BUILD_DIR:-build}"/bench/vm_bench --benchmark_min_time=0.2
+"${BUILD_DIR:-build}"/bench/vm/vm_bench --benchmark_min_time=0.2

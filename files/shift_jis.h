@@ -1,0 +1,20 @@
+// Shift-JIS (code page 932) is the system's own text encoding: script texts,
+// file names and the system's messages are Shift-JIS bytes. Source code holds
+// its Japanese texts as UTF-8 and converts them here; SDL and the terminal
+// get UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tv {
+
+// Unconvertible characters become '?'.
+std::string SjisFromUtf8(std::string_view utf8);
+// Invalid bytes become U+FFFD.
+std::string Utf8FromSjis(std::string_view sjis);
+
+// A system text given as UTF-8 in the source, as Shift-JIS bytes.
+inline std::string Sjis(std::string_view utf8) { return SjisFromUtf8(utf8); }
+
+}  // namespace tv
