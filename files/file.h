@@ -56,10 +56,15 @@ class CFile {
   virtual int WriteFromVector(const char* name, const std::vector<uint8_t>& data);  // 22
 
  private:
+  uint8_t* End() const { return memory_ + size_; }
+  int ReadPlain(int fd);
+  int ReadMember(int fd, uint64_t fileSize, uint32_t offset, uint32_t size, uint32_t stored);
+  int Finish();
+
   std::FILE* stream_ = nullptr;
   uint8_t* memory_ = nullptr;
   uint32_t size_ = 0;
-  uint8_t* cursor_ = nullptr;
+  uint8_t* cursor_ = nullptr;  // never past the end of the data
   std::string name_;
   bool scrambled_ = false;
   bool temporary_ = false;
