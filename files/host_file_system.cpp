@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -92,15 +93,14 @@ std::string HostTemporaryDirectory() {
 std::string SystemNameFromHost(std::string_view hostPath) {
   std::string out = "Z:";
   size_t i = 0;
-  while (i < hostPath.size()) {
-    size_t end = hostPath.find('/', i);
-    if (end == std::string_view::npos) end = hostPath.size();
+  while (i <= hostPath.size()) {
+    size_t end = std::min(hostPath.find('/', i), hostPath.size());
     std::string_view part = hostPath.substr(i, end - i);
-    if (end > i || i == 0) out += '\\';
     if (!part.empty()) {
       // A name that Shift-JIS cannot hold stays as its bytes; the way back
       // tries those too.
       std::string sjis = SjisFromUtf8(part);
+      out += '\\';
       out += IsAscii(part) || Utf8FromSjis(sjis) != part ? std::string(part) : sjis;
     }
     i = end + 1;
