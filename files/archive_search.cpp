@@ -20,16 +20,17 @@ std::shared_ptr<const PackIndex> ReadPackIndex(int fd, uint64_t fileSize) {
   return index ? std::make_shared<const PackIndex>(std::move(*index)) : nullptr;
 }
 
-std::shared_ptr<const PackIndex> PackIndexCache::Get(const std::string& hostPath, int fd, const HostFileStamp& stamp) {
+std::shared_ptr<const PackIndex> PackIndexCache::Get(int fd, const HostFileStamp& stamp) {
+  FileId id{stamp.device, stamp.inode};
   {
     std::lock_guard lock(mutex_);
-    auto it = slots_.find(hostPath);
-    if (it != slots_.end() && it->second.stamp == stamp) return it->second.index;
+    auto it = slots_.find(id);
+    if (it != slots_.end() && it->second.settled && it->second.stamp == stamp) return it->second.index;
   }
   std::shared_ptr<const PackIndex> index = ReadPackIndex(fd, stamp.size);
   std::lock_guard lock(mutex_);
-  if (slots_.size() >= kMaxArchives && slots_.find(hostPath) == slots_.end()) slots_.clear();
-  slots_[hostPath] = Slot{stamp, index};
+  if (slots_.size() >= kMaxArchives && slots_.find(id) == slots_.end()) slots_.clear();
+  slots_[id] = Slot{stamp, IsSettled(stamp), index};
   return index;
 }
 
@@ -46,12 +47,10 @@ std::optional<ArchiveHit> FindInArchives(std::string_view fullPath, PackIndexCac
     dir.back() = '.';
     dir += "dat";
 
-    std::string host = HostPathFromSystem(dir);
-    int fd = HostOpenForReading(host);
-    if (fd < 0) continue;
     HostFileStamp stamp;
-    std::shared_ptr<const PackIndex> index;
-    if (HostStamp(fd, stamp)) index = cache != nullptr ? cache->Get(host, fd, stamp) : ReadPackIndex(fd, stamp.size);
+    int fd = HostOpenForReading(dir, stamp);
+    if (fd < 0) continue;
+    std::shared_ptr<const PackIndex> index = cache != nullptr ? cache->Get(fd, stamp) : ReadPackIndex(fd, stamp.size);
     const PackEntry* entry = index ? index->Find(member) : nullptr;
     if (entry == nullptr) {
       HostClose(fd);

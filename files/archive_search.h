@@ -19,24 +19,32 @@
 namespace tv {
 
 // Directories of archives already read, each kept while the archive file
-// stays the same one at the same size and modification time, so a read from
-// an archive costs one open and one read like a loose file.
+// stays the same one at the same size and modification time (and had not
+// changed just before it was read), so a read from an archive costs one
+// open and one read like a loose file.
 class PackIndexCache {
  public:
   static PackIndexCache& Shared();
 
-  // The directory of the open archive `fd` at `hostPath`; null when it is not
-  // an archive.
-  std::shared_ptr<const PackIndex> Get(const std::string& hostPath, int fd, const HostFileStamp& stamp);
+  // The directory of the open archive `fd`; null when it is not an archive.
+  std::shared_ptr<const PackIndex> Get(int fd, const HostFileStamp& stamp);
 
  private:
   struct Slot {
     HostFileStamp stamp;
+    bool settled;
     std::shared_ptr<const PackIndex> index;
+  };
+  struct FileId {
+    uint64_t device, inode;
+    bool operator==(const FileId&) const = default;
+  };
+  struct FileIdHash {
+    size_t operator()(const FileId& id) const { return std::hash<uint64_t>()(id.inode * 31 + id.device); }
   };
   static constexpr size_t kMaxArchives = 64;
   std::mutex mutex_;
-  std::unordered_map<std::string, Slot> slots_;
+  std::unordered_map<FileId, Slot, FileIdHash> slots_;
 };
 
 // The directory of an open archive, read from the file.

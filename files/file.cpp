@@ -108,25 +108,21 @@ int CFile::Read(const char* name) {
   }
 
   std::string full = MakeFullPath(name_);
-  int fd = HostOpenForReading(HostPathFromSystem(full));
-  if (fd >= 0) return ReadPlain(fd);
+  HostFileStamp stamp;
+  int fd = HostOpenForReading(full, stamp);
+  if (fd >= 0) return ReadPlain(fd, stamp.size);
   std::optional<ArchiveHit> hit = FindInArchives(full);
   if (!hit) return kReadNotFound;
   fromArchive_ = true;
   return ReadMember(hit->fd, hit->fileSize, hit->entry.offset, hit->entry.size, hit->entry.stored);
 }
 
-int CFile::ReadPlain(int fd) {
-  HostFileStamp stamp;
-  if (!HostStamp(fd, stamp)) {
-    HostClose(fd);
-    return kReadNoSize;
-  }
-  if (stamp.size >= 0xFFFFFFFFu || (memory_ = static_cast<uint8_t*>(std::malloc(stamp.size + 1))) == nullptr) {
+int CFile::ReadPlain(int fd, uint64_t size) {
+  if (size >= 0xFFFFFFFFu || (memory_ = static_cast<uint8_t*>(std::malloc(size + 1))) == nullptr) {
     HostClose(fd);
     return kReadNoMemory;
   }
-  size_ = static_cast<uint32_t>(stamp.size);
+  size_ = static_cast<uint32_t>(size);
   if (!HostReadAt(fd, memory_, size_, 0)) {
     HostClose(fd);
     Close();

@@ -57,7 +57,7 @@ class CFile {
 
  private:
   uint8_t* End() const { return memory_ + size_; }
-  int ReadPlain(int fd);
+  int ReadPlain(int fd, uint64_t size);
   int ReadMember(int fd, uint64_t fileSize, uint32_t offset, uint32_t size, uint32_t stored);
   int Finish();
 

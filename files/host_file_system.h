@@ -24,10 +24,23 @@ struct HostFileStamp {
   bool operator==(const HostFileStamp&) const = default;
 };
 
-// A regular file opened for reading; -1 when there is none (a directory is
-// not a file here).
-int HostOpenForReading(const std::string& hostPath);
-bool HostStamp(int fd, HostFileStamp& stamp);
+// A host file or directory that changed this long ago or longer cannot
+// change again within the same timestamp, even on file systems with coarse
+// times: a cache validated by the stamp may trust it.
+inline constexpr int64_t kSettleNs = 2'000'000'000;
+bool IsSettled(const HostFileStamp& stamp);
+bool HostStampOf(const std::string& hostPath, HostFileStamp& stamp);
+
+// The host path a system path names as spelled, with no look at the disk:
+// Shift-JIS components as UTF-8 where they convert. Empty for network paths.
+std::string HostDirectPath(std::string_view systemPath);
+// HostPathFromSystem for a path whose direct spelling is known to be missing.
+std::string HostFindSpelling(std::string_view systemPath);
+
+// The regular file a full system path names, opened for reading, found as
+// HostPathFromSystem finds it; -1 when there is none (a directory is not a
+// file here).
+int HostOpenForReading(std::string_view systemPath, HostFileStamp& stamp);
 // Exactly `count` bytes at `offset`; false on an error or a short file.
 bool HostReadAt(int fd, void* buffer, size_t count, uint64_t offset);
 // 0, or the error of close.
