@@ -57,7 +57,7 @@ bool LzssExpand(std::span<const uint8_t> in, uint8_t* out, uint32_t outSize) {
 // its bytes is copied, overlapping ones included.
 std::vector<uint8_t> LzssCompress(std::span<const uint8_t> data) {
   constexpr uint32_t kPad = kRing;
-  constexpr uint32_t kHashBits = 15;
+  constexpr uint32_t kHashBits = 12;
   constexpr uint32_t kChainLimit = 256;
   constexpr size_t kLinkMask = 2 * kRing - 1;  // links older than the ring are never followed
   std::vector<uint8_t> buf(kPad + data.size(), 0);
@@ -75,9 +75,9 @@ std::vector<uint8_t> LzssCompress(std::span<const uint8_t> data) {
     prev[i & kLinkMask] = head[h];
     head[h] = static_cast<int64_t>(i);
   };
-  // Only the last kRing bytes of padding are reachable; the first one only
-  // by a match of distance kRing, which the chain finds like any other.
-  for (size_t i = 0; i < kPad; ++i) insert(i);
+  // The last few zeros of the padding are enough for a run of zeros at the
+  // start to match at full length.
+  for (size_t i = kPad - kMaxMatch; i < kPad; ++i) insert(i);
 
   std::vector<uint8_t> out;
   out.reserve(data.size() / 2 + 16);
