@@ -110,64 +110,35 @@ int CFile::Read(const char* name) {
   std::string full = MakeFullPath(name_);
   HostFileStamp stamp;
   int fd = HostOpenForReading(full, stamp);
-  if (fd >= 0) return ReadPlain(fd, stamp.size);
+  if (fd >= 0) return Load(fd, stamp.size, 0, stamp.size, stamp.size);
   std::optional<ArchiveHit> hit = FindInArchives(full);
   if (!hit) return kReadNotFound;
   fromArchive_ = true;
-  return ReadMember(hit->fd, hit->fileSize, hit->entry.offset, hit->entry.size, hit->entry.stored);
+  return Load(hit->fd, hit->fileSize, hit->entry.offset, hit->entry.size, hit->entry.stored);
 }
 
-int CFile::ReadPlain(int fd, uint64_t size) {
-  if (size >= 0xFFFFFFFFu || (memory_ = static_cast<uint8_t*>(std::malloc(size + 1))) == nullptr) {
-    HostClose(fd);
-    return kReadNoMemory;
-  }
-  size_ = static_cast<uint32_t>(size);
-  if (!HostReadAt(fd, memory_, size_, 0)) {
+int CFile::Load(int fd, uint64_t fileSize, uint64_t offset, uint64_t size, uint64_t stored) {
+  auto fail = [&](int result) {
     HostClose(fd);
     Close();
-    return kReadFailed;
-  }
-  if (HostClose(fd) != 0) {
-    Close();
-    return kReadCloseFailed;
-  }
-  return Finish();
-}
-
-int CFile::ReadMember(int fd, uint64_t fileSize, uint32_t offset, uint32_t size, uint32_t stored) {
+    return result;
+  };
   bool compressed = size != stored;
-  // Sizes the archive cannot back are a short read, found before any
-  // memory is taken for them.
-  if (uint64_t(offset) + stored > fileSize || (compressed && size > LzssMaxExpandedSize(stored))) {
-    HostClose(fd);
-    Close();
-    return kReadFailed;
-  }
-  if (size == 0xFFFFFFFFu || (memory_ = static_cast<uint8_t*>(std::malloc(size_t(size) + 1))) == nullptr) {
-    HostClose(fd);
-    Close();
-    return kReadNoMemory;
-  }
-  size_ = size;
+  // Sizes the file cannot back are a short read, found before any memory
+  // is taken for them.
+  if (offset + stored > fileSize || (compressed && size > LzssMaxExpandedSize(stored))) return fail(kReadFailed);
+  if (size >= 0xFFFFFFFFu || (memory_ = static_cast<uint8_t*>(std::malloc(size + 1))) == nullptr) return fail(kReadNoMemory);
+  size_ = static_cast<uint32_t>(size);
   bool ok;
   if (compressed) {
-    auto* code = static_cast<uint8_t*>(std::malloc(std::max<uint32_t>(stored, 1)));
-    if (code == nullptr) {
-      HostClose(fd);
-      Close();
-      return kReadNoMemory;
-    }
-    ok = HostReadAt(fd, code, stored, offset) && LzssExpand({code, stored}, memory_, size);
+    auto* code = static_cast<uint8_t*>(std::malloc(std::max<uint64_t>(stored, 1)));
+    if (code == nullptr) return fail(kReadNoMemory);
+    ok = HostReadAt(fd, code, stored, offset) && LzssExpand({code, stored}, memory_, size_);
     std::free(code);
   } else {
     ok = HostReadAt(fd, memory_, size, offset);
   }
-  if (!ok) {
-    HostClose(fd);
-    Close();
-    return kReadFailed;
-  }
+  if (!ok) return fail(kReadFailed);
   if (HostClose(fd) != 0) {
     Close();
     return kReadCloseFailed;

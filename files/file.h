@@ -57,8 +57,9 @@ class CFile {
 
  private:
   uint8_t* End() const { return memory_ + size_; }
-  int ReadPlain(int fd, uint64_t size);
-  int ReadMember(int fd, uint64_t fileSize, uint32_t offset, uint32_t size, uint32_t stored);
+  // `size` bytes of content, stored in `fd` as `stored` bytes at `offset`
+  // (LZSS code when the two differ); closes `fd`.
+  int Load(int fd, uint64_t fileSize, uint64_t offset, uint64_t size, uint64_t stored);
   int Finish();
 
   std::FILE* stream_ = nullptr;

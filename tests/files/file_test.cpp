@@ -171,7 +171,14 @@ TEST(FileRead, MemoryNamesReadOnlyScriptMemory) {
   std::string line;
   EXPECT_EQ(f.ReadLine(line), 0);
   EXPECT_EQ(line, "ab");
+  // A service that wants a file on disk gets the block's bytes in one.
+  ASSERT_EQ(f.CreateTemporary(), 0);
+  EXPECT_EQ(f.GetMemory(), nullptr);
+  CFile copy;
+  ASSERT_EQ(copy.Read(f.GetName().c_str()), kReadOk);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.GetMemory()), copy.GetSize()), "ab\r\ncd");
   f.Close();
+  EXPECT_EQ(copy.Read(f.GetName().c_str()), kReadNotFound);
   EXPECT_EQ(std::memcmp(HostPtr(block), "ab", 2), 0);  // a borrowed block is not freed
 
   EXPECT_EQ(f.Read("!zz"), kReadBadMemoryName);
