@@ -128,7 +128,9 @@ int HostReplaceFile(const std::string& hostPath, const void* data, size_t count)
     }
     existed = ::stat(target.c_str(), &st) == 0;
   }
-  if (existed && S_ISDIR(st.st_mode)) return 1;
+  // A file we may not write stays as it is, though its folder would let us
+  // put another in its place.
+  if (existed && (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return 1;
 
   std::string temp;
   int fd = CreateBeside(target, temp);

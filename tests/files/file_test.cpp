@@ -1,7 +1,10 @@
 #include "files/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstring>
 
@@ -218,6 +221,26 @@ TEST(FileWrite, ReplacesFilesWhole) {
   EXPECT_EQ(f.DeleteFile("v.bin"), 0);
   EXPECT_EQ(f.DeleteFile("v.bin"), 1);
   EXPECT_EQ(f.DeleteFile(""), -1);
+}
+
+TEST(FileWrite, AFailedWriteKeepsTheOldFile) {
+  GameFolder game;
+  game.Put("flag.dat", "old contents");
+  // A disk that fills up in the middle: the file size limit makes the write
+  // fail part way, as a full disk would.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  std::vector<uint8_t> big(100000, 'x');
+  CFile f;
+  int result = f.WriteFromVector("flag.dat", big);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(game.Get("flag.dat"), "old contents");
+  EXPECT_EQ(game.List(), std::vector<std::string>{"flag.dat"});
 }
 
 TEST(FileWrite, EncodedDataSavesAsAScrambledFile) {
