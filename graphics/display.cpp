@@ -126,7 +126,8 @@ void CDirectDraw::SetupDisplay(int32_t mode, int32_t width, int32_t height, int3
   for (;;) {
     screen_ = device_->Create(width, height, format, MemoryKind::kVideo);
     if (screen_ != nullptr && flipInUse_) {
-      backBuffer_ = device_->Create(width, height, format, secondaryMemory);
+      // A chain flips in video memory, whatever the secondary was asked for.
+      backBuffer_ = device_->Create(width, height, format, MemoryKind::kVideo);
       if (backBuffer_ == nullptr) screen_.reset();
     }
     if (screen_ != nullptr) break;
