@@ -7,9 +7,8 @@
 namespace tv {
 namespace {
 
-typedef uint8_t V16u8 __attribute__((vector_size(16)));
 typedef uint16_t V16u16 __attribute__((vector_size(32)));
-typedef uint32_t V4u32 __attribute__((vector_size(16)));
+typedef uint32_t V8u32 __attribute__((vector_size(32)));
 
 uint32_t Load(const uint8_t* p, int bytes) {
   uint32_t v = 0;
@@ -22,66 +21,47 @@ int64_t Mix(uint32_t s, int32_t ws, uint32_t d, int32_t wd) {
   return (static_cast<int64_t>(s) * ws + static_cast<int64_t>(d) * wd) >> 8;
 }
 
-// The weights of one 16-bit lane pair (source, destination) for each byte of
-// a 32-bit pixel whose channels are whole bytes; false for other layouts.
-bool ByteLaneWeights(const PixelFormat& f, const int32_t ws[3], const int32_t wd[3], uint16_t ls[4],
-                     uint16_t ld[4]) {
-  const uint32_t masks[3] = {f.red, f.green, f.blue};
-  for (int lane = 0; lane < 4; ++lane) ls[lane] = ld[lane] = 0;
-  for (int c = 0; c < 3; ++c) {
-    Channel ch = Channel::Of(masks[c]);
-    if (ch.width != 8 || ch.shift % 8 != 0) return false;
-    ls[ch.shift / 8] = static_cast<uint16_t>(ws[c]);
-    ld[ch.shift / 8] = static_cast<uint16_t>(wd[c]);
-  }
-  return true;
-}
+// Only bits 8..15 of a channel's sum reach an 8-bit (or narrower) result, so
+// 16-bit lane arithmetic gives the exact wrapped value for any weights.
 
-// 32-bit pixels, four per step. Only bits 8..15 of each lane's sum reach the
-// result, so 16-bit lanes give the exact wrapped value for any weights.
-TV_SIMD_CLONES void BlendBytes32(uint8_t* d, const uint8_t* s, int n, const uint16_t* ls, const uint16_t* ld,
-                                 bool keyed, uint32_t key, uint32_t keyMask) {
-  V16u16 ws, wd;
-  for (int i = 0; i < 16; ++i) {
-    ws[i] = ls[i & 3];
-    wd[i] = ld[i & 3];
-  }
+// 32-bit pixels whose channels are whole bytes, eight per step. The even and
+// odd bytes of each pixel sit in separate 16-bit lanes, so one multiply
+// serves two channels.
+TV_SIMD_CLONES void BlendBytes32(uint8_t* d, const uint8_t* s, int n, const RowBlender::Lanes& l, bool keyed,
+                                 uint32_t key, uint32_t keyMask) {
+  V16u16 se, so, de, dd;
+  std::memcpy(&se, l.sourceEven, 32);
+  std::memcpy(&so, l.sourceOdd, 32);
+  std::memcpy(&de, l.destEven, 32);
+  std::memcpy(&dd, l.destOdd, 32);
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    V16u8 sv, dv;
-    std::memcpy(&sv, s + 4 * i, 16);
-    std::memcpy(&dv, d + 4 * i, 16);
-    V16u16 sum = __builtin_convertvector(sv, V16u16) * ws + __builtin_convertvector(dv, V16u16) * wd;
-    V16u8 out = __builtin_convertvector(sum >> 8, V16u8);
-    if (keyed) {
-      V4u32 s32, d32, o32;
-      std::memcpy(&s32, &sv, 16);
-      std::memcpy(&d32, &dv, 16);
-      std::memcpy(&o32, &out, 16);
-      o32 = (s32 & keyMask) == key ? d32 : o32;
-      std::memcpy(&out, &o32, 16);
-    }
-    std::memcpy(d + 4 * i, &out, 16);
+  for (; i + 8 <= n; i += 8) {
+    V8u32 sv, dv;
+    std::memcpy(&sv, s + 4 * i, 32);
+    std::memcpy(&dv, d + 4 * i, 32);
+    V16u16 even = (V16u16)(sv & 0x00FF00FFu) * se + (V16u16)(dv & 0x00FF00FFu) * de;
+    V16u16 odd = (V16u16)((sv >> 8) & 0x00FF00FFu) * so + (V16u16)((dv >> 8) & 0x00FF00FFu) * dd;
+    V8u32 out = (((V8u32)even >> 8) & 0x00FF00FFu) | ((V8u32)odd & 0xFF00FF00u);
+    if (keyed) out = (sv & keyMask) == key ? dv : out;
+    std::memcpy(d + 4 * i, &out, 32);
   }
   for (; i < n; ++i) {
     uint32_t sp = Load(s + 4 * i, 4), dp = Load(d + 4 * i, 4);
     if (keyed && (sp & keyMask) == key) continue;
     uint32_t o = 0;
     for (int lane = 0; lane < 4; ++lane) {
+      const uint16_t* ws = lane % 2 ? l.sourceOdd : l.sourceEven;
+      const uint16_t* wd = lane % 2 ? l.destOdd : l.destEven;
       uint32_t cs = (sp >> (8 * lane)) & 0xFF, cd = (dp >> (8 * lane)) & 0xFF;
-      o |= ((cs * ls[lane] + cd * ld[lane]) >> 8 & 0xFF) << (8 * lane);
+      o |= ((cs * ws[lane / 2] + cd * wd[lane / 2]) >> 8 & 0xFF) << (8 * lane);
     }
     Store(d + 4 * i, o, 4);
   }
 }
 
-struct Lanes16 {
-  uint16_t shift[3], mask[3], ws[3], wd[3];
-};
-
 // 16-bit pixels whose channels are at most 8 bits wide, sixteen per step.
-TV_SIMD_CLONES void BlendWords16(uint8_t* d, const uint8_t* s, int n, const Lanes16& l, bool keyed, uint16_t key,
-                                 uint16_t keyMask) {
+TV_SIMD_CLONES void BlendWords16(uint8_t* d, const uint8_t* s, int n, const RowBlender::Lanes& l, bool keyed,
+                                 uint16_t key, uint16_t keyMask) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     V16u16 sv, dv, out = {};
@@ -89,77 +69,49 @@ TV_SIMD_CLONES void BlendWords16(uint8_t* d, const uint8_t* s, int n, const Lane
     std::memcpy(&dv, d + 2 * i, 32);
     for (int c = 0; c < 3; ++c) {
       V16u16 cs = (sv >> l.shift[c]) & l.mask[c], cd = (dv >> l.shift[c]) & l.mask[c];
-      out |= (((cs * l.ws[c] + cd * l.wd[c]) >> 8) & l.mask[c]) << l.shift[c];
+      out |= (((cs * l.source[c] + cd * l.dest[c]) >> 8) & l.mask[c]) << l.shift[c];
     }
     if (keyed) out = (sv & keyMask) == key ? dv : out;
     std::memcpy(d + 2 * i, &out, 32);
   }
   for (; i < n; ++i) {
-    uint16_t sp = static_cast<uint16_t>(Load(s + 2 * i, 2)), dp = static_cast<uint16_t>(Load(d + 2 * i, 2));
+    uint32_t sp = Load(s + 2 * i, 2), dp = Load(d + 2 * i, 2);
     if (keyed && (sp & keyMask) == key) continue;
     uint32_t o = 0;
     for (int c = 0; c < 3; ++c) {
       uint32_t cs = (sp >> l.shift[c]) & l.mask[c], cd = (dp >> l.shift[c]) & l.mask[c];
-      o |= ((static_cast<uint16_t>(cs * l.ws[c] + cd * l.wd[c]) >> 8) & l.mask[c]) << l.shift[c];
+      o |= ((static_cast<uint16_t>(cs * l.source[c] + cd * l.dest[c]) >> 8) & l.mask[c]) << l.shift[c];
     }
     Store(d + 2 * i, o, 2);
   }
 }
 
-bool Lanes16For(const PixelFormat& f, const int32_t ws[3], const int32_t wd[3], Lanes16* out) {
-  const uint32_t masks[3] = {f.red, f.green, f.blue};
-  for (int c = 0; c < 3; ++c) {
-    Channel ch = Channel::Of(masks[c]);
-    if (ch.width > 8 || ch.shift + ch.width > 16) return false;
-    out->shift[c] = static_cast<uint16_t>(ch.shift);
-    out->mask[c] = static_cast<uint16_t>(ch.width == 0 ? 0 : (1u << ch.width) - 1);
-    out->ws[c] = static_cast<uint16_t>(ws[c]);
-    out->wd[c] = static_cast<uint16_t>(wd[c]);
-  }
-  return true;
-}
-
-void Blend24(uint8_t* d, const uint8_t* s, int n, const BlendWeights& w, const uint32_t* key) {
-  // Only bits 8..15 of each sum reach the byte, so wrapping arithmetic is exact.
-  uint32_t w0 = static_cast<uint32_t>(w.w[0]), w1 = static_cast<uint32_t>(w.w[1]), w2 = static_cast<uint32_t>(w.w[2]);
-  uint32_t w3 = static_cast<uint32_t>(w.w[3]), w4 = static_cast<uint32_t>(w.w[4]), w5 = static_cast<uint32_t>(w.w[5]);
-  uint32_t k = key != nullptr ? *key & 0xFFFFFF : 0;
-  for (int i = 0; i < n; ++i, d += 3, s += 3) {
-    if (key != nullptr && static_cast<uint32_t>(s[0] | s[1] << 8 | s[2] << 16) == k) continue;
-    d[0] = static_cast<uint8_t>((s[0] * w0 + d[0] * w3) >> 8);
-    d[1] = static_cast<uint8_t>((s[1] * w1 + d[1] * w4) >> 8);
-    d[2] = static_cast<uint8_t>((s[2] * w2 + d[2] * w5) >> 8);
-  }
-}
-
-void BlendGeneric(const PixelFormat& f, uint8_t* d, const uint8_t* s, int n, const BlendWeights& w,
-                  const uint32_t* key) {
-  int bpp = f.BytesPerPixel();
+// 24-bit pixels byte by byte.
+TV_SIMD_CLONES void BlendBytes24(uint8_t* d, const uint8_t* s, int n, const uint16_t* w) {
+  const uint16_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3], w4 = w[4], w5 = w[5];
   for (int i = 0; i < n; ++i) {
-    auto o = BlendPixel(f, Load(s + i * bpp, bpp), Load(d + i * bpp, bpp), w, key);
-    if (o) Store(d + i * bpp, *o, bpp);
+    d[3 * i] = static_cast<uint8_t>(static_cast<uint16_t>(s[3 * i] * w0 + d[3 * i] * w3) >> 8);
+    d[3 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(s[3 * i + 1] * w1 + d[3 * i + 1] * w4) >> 8);
+    d[3 * i + 2] = static_cast<uint8_t>(static_cast<uint16_t>(s[3 * i + 2] * w2 + d[3 * i + 2] * w5) >> 8);
   }
 }
 
-void BlendDirect(const PixelFormat& f, uint8_t* d, const uint8_t* s, int n, const int32_t ws[3],
-                 const int32_t wd[3], const uint32_t* key) {
-  uint32_t mask = f.ColorMask();
-  if (f.bits == 32) {
-    uint16_t ls[4], ld[4];
-    if (ByteLaneWeights(f, ws, wd, ls, ld)) {
-      BlendBytes32(d, s, n, ls, ld, key != nullptr, key != nullptr ? *key & mask : 0, mask);
-      return;
-    }
-  } else if (f.bits == 16) {
-    Lanes16 lanes;
-    if (Lanes16For(f, ws, wd, &lanes)) {
-      BlendWords16(d, s, n, lanes, key != nullptr, static_cast<uint16_t>(key != nullptr ? *key & mask : 0),
-                   static_cast<uint16_t>(mask));
-      return;
-    }
+// The keyed form computes every pixel and lets the key choose, which keeps
+// the loop free of branches.
+TV_SIMD_CLONES void BlendBytes24Keyed(uint8_t* d, const uint8_t* s, int n, const uint16_t* w, uint32_t key) {
+  const uint16_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3], w4 = w[4], w5 = w[5];
+  const uint8_t k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF;
+  for (int i = 0; i < n; ++i) {
+    uint8_t s0 = s[3 * i], s1 = s[3 * i + 1], s2 = s[3 * i + 2];
+    uint8_t d0 = d[3 * i], d1 = d[3 * i + 1], d2 = d[3 * i + 2];
+    bool hidden = (s0 == k0) & (s1 == k1) & (s2 == k2);
+    uint8_t o0 = static_cast<uint8_t>(static_cast<uint16_t>(s0 * w0 + d0 * w3) >> 8);
+    uint8_t o1 = static_cast<uint8_t>(static_cast<uint16_t>(s1 * w1 + d1 * w4) >> 8);
+    uint8_t o2 = static_cast<uint8_t>(static_cast<uint16_t>(s2 * w2 + d2 * w5) >> 8);
+    d[3 * i] = hidden ? d0 : o0;
+    d[3 * i + 1] = hidden ? d1 : o1;
+    d[3 * i + 2] = hidden ? d2 : o2;
   }
-  BlendWeights w{{ws[0], ws[1], ws[2], wd[0], wd[1], wd[2]}};
-  BlendGeneric(f, d, s, n, w, key);
 }
 
 }  // namespace
@@ -183,21 +135,73 @@ std::optional<uint32_t> BlendPixel(const PixelFormat& f, uint32_t s, uint32_t d,
   return out;
 }
 
-void BlendRow(const PixelFormat& f, uint8_t* d, const uint8_t* s, int n, const BlendWeights& w,
-              const uint32_t* key) {
-  if (n <= 0) return;
+RowBlender::RowBlender(const PixelFormat& f, const BlendWeights& w, const uint32_t* key)
+    : format_(f), weights_(w), keyed_(key != nullptr) {
+  if (!Blendable(f)) return;
+  keyMask_ = f.bits == 24 ? 0xFFFFFF : f.ColorMask();
+  key_ = keyed_ ? *key & keyMask_ : 0;
   if (f.bits == 24) {
-    Blend24(d, s, n, w, key);
-  } else if (f.bits == 16 || f.bits == 32) {
-    BlendDirect(f, d, s, n, w.w, w.w + 3, key);
+    path_ = Path::kBytes24;
+    return;
   }
+  path_ = Path::kGeneric;
+  const uint32_t masks[3] = {f.red, f.green, f.blue};
+  if (f.bits == 32) {
+    uint16_t byteSource[4] = {}, byteDest[4] = {};
+    bool bytes = true;
+    for (int c = 0; c < 3; ++c) {
+      Channel ch = Channel::Of(masks[c]);
+      if (ch.width != 8 || ch.shift % 8 != 0) bytes = false;
+      else byteSource[ch.shift / 8] = static_cast<uint16_t>(w.w[c]), byteDest[ch.shift / 8] = static_cast<uint16_t>(w.w[3 + c]);
+    }
+    if (bytes) {
+      for (int i = 0; i < 16; i += 2) {
+        lanes_.sourceEven[i] = byteSource[0], lanes_.sourceEven[i + 1] = byteSource[2];
+        lanes_.sourceOdd[i] = byteSource[1], lanes_.sourceOdd[i + 1] = byteSource[3];
+        lanes_.destEven[i] = byteDest[0], lanes_.destEven[i + 1] = byteDest[2];
+        lanes_.destOdd[i] = byteDest[1], lanes_.destOdd[i + 1] = byteDest[3];
+      }
+      path_ = Path::kBytes32;
+    }
+    return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    Channel ch = Channel::Of(masks[c]);
+    if (ch.width > 8 || ch.shift + ch.width > 16) return;
+    lanes_.shift[c] = static_cast<uint16_t>(ch.shift);
+    lanes_.mask[c] = static_cast<uint16_t>(ch.width == 0 ? 0 : (1u << ch.width) - 1);
+    lanes_.source[c] = static_cast<uint16_t>(w.w[c]);
+    lanes_.dest[c] = static_cast<uint16_t>(w.w[3 + c]);
+  }
+  path_ = Path::kWords16;
 }
 
-void BrightenRow(const PixelFormat& f, uint8_t* row, int n, int32_t b) {
-  // (p & M) * b >> 8 & M per channel is the blend of a pixel with itself
-  // weighted b and 0.
-  const int32_t ws[3] = {b, b, b}, wd[3] = {0, 0, 0};
-  if (n > 0 && (f.bits == 16 || f.bits == 32)) BlendDirect(f, row, row, n, ws, wd, nullptr);
+void RowBlender::Blend(uint8_t* d, const uint8_t* s, int n) const {
+  if (n <= 0) return;
+  switch (path_) {
+    case Path::kNone: return;
+    case Path::kBytes32: BlendBytes32(d, s, n, lanes_, keyed_, key_, keyMask_); return;
+    case Path::kWords16:
+      BlendWords16(d, s, n, lanes_, keyed_, static_cast<uint16_t>(key_), static_cast<uint16_t>(keyMask_));
+      return;
+    case Path::kBytes24: {
+      const uint16_t w[6] = {static_cast<uint16_t>(weights_.w[0]), static_cast<uint16_t>(weights_.w[1]),
+                             static_cast<uint16_t>(weights_.w[2]), static_cast<uint16_t>(weights_.w[3]),
+                             static_cast<uint16_t>(weights_.w[4]), static_cast<uint16_t>(weights_.w[5])};
+      if (keyed_) BlendBytes24Keyed(d, s, n, w, key_);
+      else BlendBytes24(d, s, n, w);
+      return;
+    }
+    case Path::kGeneric: {
+      int bpp = format_.BytesPerPixel();
+      const uint32_t* key = keyed_ ? &key_ : nullptr;
+      for (int i = 0; i < n; ++i) {
+        auto o = BlendPixel(format_, Load(s + i * bpp, bpp), Load(d + i * bpp, bpp), weights_, key);
+        if (o) Store(d + i * bpp, *o, bpp);
+      }
+      return;
+    }
+  }
 }
 
 BrightnessTable::BrightnessTable(int32_t b) {

@@ -25,14 +25,43 @@ inline bool Blendable(const PixelFormat& f) { return f.bits == 16 || f.bits == 2
 std::optional<uint32_t> BlendPixel(const PixelFormat& f, uint32_t s, uint32_t d, const BlendWeights& w,
                                    const uint32_t* key);
 
-// d[i] = blend(s[i], d[i]) for n pixels of format f (16, 24 or 32 bits);
-// source pixels equal to *key (when given) are left out.
-void BlendRow(const PixelFormat& f, uint8_t* d, const uint8_t* s, int n, const BlendWeights& w,
-              const uint32_t* key);
+// A blend made ready once for a format, its weights and key, then applied
+// row by row: d[i] = blend(s[i], d[i]) for n pixels; source pixels equal to
+// the key (when given) are left out. Formats other than 16, 24 and 32 bits
+// draw nothing.
+class RowBlender {
+ public:
+  RowBlender(const PixelFormat& f, const BlendWeights& w, const uint32_t* key);
+  void Blend(uint8_t* d, const uint8_t* s, int n) const;
+
+  // Weights laid out for the vector loops.
+  struct Lanes {
+    alignas(32) uint16_t sourceEven[16], sourceOdd[16], destEven[16], destOdd[16];
+    uint16_t shift[3], mask[3], source[3], dest[3];
+  };
+
+ private:
+  enum class Path : uint8_t { kNone, kBytes32, kWords16, kBytes24, kGeneric };
+  Path path_ = Path::kNone;
+  PixelFormat format_;
+  BlendWeights weights_;
+  bool keyed_ = false;
+  uint32_t key_ = 0, keyMask_ = 0;
+  Lanes lanes_{};
+};
+
+inline void BlendRow(const PixelFormat& f, uint8_t* d, const uint8_t* s, int n, const BlendWeights& w,
+                     const uint32_t* key) {
+  RowBlender(f, w, key).Blend(d, s, n);
+}
 
 // Every pixel of a row multiplied by b / 256 per channel (16 and 32 bits;
-// the top byte of 32-bit pixels becomes 0). 24-bit rows use BrightnessTable.
-void BrightenRow(const PixelFormat& f, uint8_t* row, int n, int32_t b);
+// the top byte of 32-bit pixels becomes 0): the blend of a pixel with itself
+// weighted b and 0. 24-bit rows use BrightnessTable.
+inline RowBlender Brightener(const PixelFormat& f, int32_t b) { return RowBlender(f, {{b, b, b, 0, 0, 0}}, nullptr); }
+inline void BrightenRow(const PixelFormat& f, uint8_t* row, int n, int32_t b) {
+  if (f.bits == 16 || f.bits == 32) Brightener(f, b).Blend(row, row, n);
+}
 struct BrightnessTable {
   explicit BrightnessTable(int32_t b);
   uint8_t t[256];

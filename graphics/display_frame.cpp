@@ -130,7 +130,8 @@ void CDirectDraw::RealizeBrightness(int32_t b, BrightnessPhase phase) {
       BrightnessTable table(b);
       for (int y = 0; y < rows; ++y) BrightenBytes(table, v.Row(y), 3 * cols);
     } else if (v.format.bits == 16 || v.format.bits == 32) {
-      for (int y = 0; y < rows; ++y) BrightenRow(v.format, v.Row(y), cols, b);
+      RowBlender darken = Brightener(v.format, b);
+      for (int y = 0; y < rows; ++y) darken.Blend(v.Row(y), v.Row(y), cols);
     }
     secondary_->Unlock();
     return;

@@ -150,10 +150,10 @@ int32_t CPlane::BlendCore(int32_t x, int32_t y, Rect s, const BlendWeights& w, c
     // may touch memory beyond them.
     int64_t left = std::max({dx, dx - sl, int64_t{0}}), right = std::min({ex, dx - sl + sv.width, int64_t{dv.width}});
     int64_t top = std::max({dy, dy - st, int64_t{0}}), bottom = std::min({ey, dy - st + sv.height, int64_t{dv.height}});
+    RowBlender blender(dv.format, w, key ? &*key : nullptr);
     for (int64_t row = top; row < bottom && left < right; ++row) {
-      BlendRow(dv.format, dv.At(static_cast<int>(left), static_cast<int>(row)),
-               sv.At(static_cast<int>(sl + left - dx), static_cast<int>(st + row - dy)), static_cast<int>(right - left), w,
-               key ? &*key : nullptr);
+      blender.Blend(dv.At(static_cast<int>(left), static_cast<int>(row)),
+                    sv.At(static_cast<int>(sl + left - dx), static_cast<int>(st + row - dy)), static_cast<int>(right - left));
     }
   }
   m_lpSurface->Unlock();
@@ -207,12 +207,12 @@ int32_t CPlane::ScaledBlendCore(int32_t x, int32_t y, Rect s, const BlendWeights
     int n = static_cast<int>(cols.size());
     int bpp = dv.format.BytesPerPixel();
     gathered.resize(static_cast<size_t>(n) * static_cast<size_t>(bpp) + 4);
+    RowBlender blender(dv.format, w, key ? &*key : nullptr);
     for (int64_t row = std::max<int64_t>(dt, 0), end = std::min<int64_t>(db, dv.height); row < end && n > 0; ++row) {
       int64_t srcRow = st + Trunc(static_cast<double>(row - dt) / fy);
       if (srcRow < 0 || srcRow >= sv.height) continue;
       Gather(gathered.data(), sv.Row(static_cast<int>(srcRow)), cols.data(), n, bpp);
-      BlendRow(dv.format, dv.At(static_cast<int>(runStart), static_cast<int>(row)), gathered.data(), n, w,
-               key ? &*key : nullptr);
+      blender.Blend(dv.At(static_cast<int>(runStart), static_cast<int>(row)), gathered.data(), n);
     }
   }
   m_lpSurface->Unlock();
