@@ -289,10 +289,7 @@ int32_t CDirectDraw::ClearSecondary() {
 
 int32_t CDirectDraw::ClearSecondaryRect(Rect r) {
   if (secondary_ == nullptr) return 1;
-  r.left = std::max(r.left, 0);
-  r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, screenWidth_);
-  r.bottom = std::min(r.bottom, screenHeight_);
+  r = ClipTo(r, screenWidth_, screenHeight_);
   return FillRect(*secondary_, &r, fillColor_) == kSurfaceOk ? 0 : 2;
 }
 

@@ -14,14 +14,6 @@ namespace {
 // Offsets beyond this push the whole picture off the screen all the same.
 constexpr int32_t kMaxOffset = 1 << 20;
 
-Rect Intersect(Rect r, int32_t w, int32_t h) {
-  r.left = std::max(r.left, 0);
-  r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, w);
-  r.bottom = std::min(r.bottom, h);
-  return r;
-}
-
 }  // namespace
 
 void CDirectDraw::DrawFrame() {
@@ -89,14 +81,14 @@ void CDirectDraw::PresentSecondary() {
 }
 
 void CDirectDraw::Fill(const Rect& r) {
-  Rect c = Intersect(r, screen_->Width(), screen_->Height());
+  Rect c = ClipTo(r, screen_->Width(), screen_->Height());
   if (!c.Empty()) FillRect(*screen_, &c, fillColor_);
 }
 
 bool CDirectDraw::Present(const Rect& source, int32_t x, int32_t y, bool clip) {
   Rect s = source;
   if (clip) {
-    Rect d = Intersect({x, y, x + s.Width(), y + s.Height()}, screen_->Width(), screen_->Height());
+    Rect d = ClipTo({x, y, x + s.Width(), y + s.Height()}, screen_->Width(), screen_->Height());
     if (d.Empty()) return false;
     s = {s.left + (d.left - x), s.top + (d.top - y), s.left + (d.right - x), s.top + (d.bottom - y)};
     x = d.left;

@@ -5,14 +5,6 @@
 
 namespace tv {
 
-Rect ClipTo(Rect r, int32_t w, int32_t h) {
-  r.left = std::max(r.left, 0);
-  r.top = std::max(r.top, 0);
-  r.right = std::min(r.right, w);
-  r.bottom = std::min(r.bottom, h);
-  return r;
-}
-
 void InvertPixels(const PixelView& v, Rect r) {
   r = ClipTo(r, v.width, v.height);
   if (r.Empty()) return;

@@ -13,7 +13,4 @@ void InvertPixels(const PixelView& v, Rect r);
 // top-left pixel; blocks at the right and bottom edges are cut to r.
 void MosaicPixels(const PixelView& v, Rect r, int size);
 
-// r clipped to a w x h surface (possibly empty).
-Rect ClipTo(Rect r, int32_t w, int32_t h);
-
 }  // namespace tv

@@ -54,6 +54,30 @@ int32_t LockPair(Surface& secondary, Surface& plane, PixelView* dv, PixelView* s
   return 0;
 }
 
+// A scaled form's source and destination rectangles after the destination
+// was placed and cut at the clip's left and top edges; false when it lies
+// wholly outside the clip. Each division truncates toward zero.
+struct Scaled {
+  int64_t sl, st, sr, sb;
+  int64_t dl, dt, dr, db;
+};
+bool PlaceScaled(int32_t x, int32_t y, const Rect& s, const Rect& c, double fx, double fy, Scaled* out) {
+  Scaled& p = *out;
+  p = {s.left, s.top, s.right, s.bottom, x, y, 0, 0};
+  p.dr = p.dl + Trunc(static_cast<double>(p.sr - p.sl) * fx);
+  p.db = p.dt + Trunc(static_cast<double>(p.sb - p.st) * fy);
+  if (Outside(p.dl, p.dt, p.dr, p.db, c)) return false;
+  if (c.left - p.dl > 0) {
+    p.sl += Trunc(static_cast<double>(c.left - p.dl) / fx);
+    p.dl = c.left;
+  }
+  if (c.top - p.dt > 0) {
+    p.st += Trunc(static_cast<double>(c.top - p.dt) / fy);
+    p.dt = c.top;
+  }
+  return true;
+}
+
 void Gather(uint8_t* out, const uint8_t* row, const int32_t* cols, int n, int bpp) {
   switch (bpp) {
     case 4: {
@@ -101,27 +125,18 @@ int32_t CPlane::ScaledCopyCore(int32_t x, int32_t y, Rect s, const Rect& c, doub
   if (secondary == nullptr || m_lpSurface == nullptr) return -1;
   if (fx == 0 || fy == 0) return 0;
   if (fy < 0) fy = fx;
-  int64_t sl = s.left, st = s.top, sr = s.right, sb = s.bottom;
-  int64_t dl = x, dt = y, dr = dl + Trunc(static_cast<double>(sr - sl) * fx), db = dt + Trunc(static_cast<double>(sb - st) * fy);
-  if (Outside(dl, dt, dr, db, c)) return 0;
-  if (c.left - dl > 0) {
-    sl += Trunc(static_cast<double>(c.left - dl) / fx);
-    dl = c.left;
+  Scaled p;
+  if (!PlaceScaled(x, y, s, c, fx, fy, &p)) return 0;
+  if (p.dr - c.right > 0) {
+    p.sr -= Trunc(static_cast<double>(p.dr - c.right) / fx);
+    p.dr = c.right;
   }
-  if (c.top - dt > 0) {
-    st += Trunc(static_cast<double>(c.top - dt) / fy);
-    dt = c.top;
-  }
-  if (dr - c.right > 0) {
-    sr -= Trunc(static_cast<double>(dr - c.right) / fx);
-    dr = c.right;
-  }
-  if (db - c.bottom > 0) {
-    sb -= Trunc(static_cast<double>(db - c.bottom) / fy);
-    db = c.bottom;
+  if (p.db - c.bottom > 0) {
+    p.sb -= Trunc(static_cast<double>(p.db - c.bottom) / fy);
+    p.db = c.bottom;
   }
   Rect source, dest;
-  if (!MakeRect(sl, st, sr, sb, &source) || !MakeRect(dl, dt, dr, db, &dest)) return kSurfaceInvalidRect;
+  if (!MakeRect(p.sl, p.st, p.sr, p.sb, &source) || !MakeRect(p.dl, p.dt, p.dr, p.db, &dest)) return kSurfaceInvalidRect;
   return StretchBlt(*secondary, dest, *m_lpSurface, source, keyed);
 }
 
@@ -167,21 +182,10 @@ int32_t CPlane::ScaledBlendCore(int32_t x, int32_t y, Rect s, const BlendWeights
   if (secondary == nullptr || m_lpSurface == nullptr) return -1;
   if (fx == 0 || fy == 0) return 0;
   if (fy < 0) fy = fx;
-  int64_t sl = s.left, st = s.top;
-  int64_t dl = x, dt = y;
-  int64_t dr = dl + Trunc(static_cast<double>(int64_t{s.right} - sl) * fx);
-  int64_t db = dt + Trunc(static_cast<double>(int64_t{s.bottom} - st) * fy);
-  if (Outside(dl, dt, dr, db, c)) return 0;
-  if (c.left - dl > 0) {
-    sl += Trunc(static_cast<double>(c.left - dl) / fx);
-    dl = c.left;
-  }
-  if (c.top - dt > 0) {
-    st += Trunc(static_cast<double>(c.top - dt) / fy);
-    dt = c.top;
-  }
-  dr = std::min<int64_t>(dr, c.right);
-  db = std::min<int64_t>(db, c.bottom);
+  Scaled p;
+  if (!PlaceScaled(x, y, s, c, fx, fy, &p)) return 0;
+  int64_t sl = p.sl, st = p.st, dl = p.dl, dt = p.dt;
+  int64_t dr = std::min<int64_t>(p.dr, c.right), db = std::min<int64_t>(p.db, c.bottom);
   if (Outside(dl, dt, dr, db, c)) return 0;
   std::optional<uint32_t> key = blendColorKey_ ? m_lpSurface->ColorKey() : std::nullopt;
   PixelView dv, sv;
