@@ -45,6 +45,7 @@ class CDirectDraw {
   static void SetCurrent(CDirectDraw* display);
 
   // The platform side (window, desktop, presentation); set before Initialize.
+  // It must outlive the display, or be set to null before it goes.
   void SetPlatform(DisplayDevice* platform) { platform_ = platform; }
   DisplayDevice* Platform() const { return platform_; }
 
