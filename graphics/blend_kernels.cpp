@@ -1,6 +1,7 @@
 #include "graphics/blend_kernels.h"
 
 #include <cstring>
+#include <vector>
 
 #include "graphics/simd_clones.h"
 
@@ -96,22 +97,38 @@ TV_SIMD_CLONES void BlendBytes24(uint8_t* d, const uint8_t* s, int n, const uint
   }
 }
 
-// The keyed form computes every pixel and lets the key choose, which keeps
-// the loop free of branches.
-TV_SIMD_CLONES void BlendBytes24Keyed(uint8_t* d, const uint8_t* s, int n, const uint16_t* w, uint32_t key) {
-  const uint16_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3], w4 = w[4], w5 = w[5];
-  const uint8_t k0 = key & 0xFF, k1 = (key >> 8) & 0xFF, k2 = (key >> 16) & 0xFF;
-  for (int i = 0; i < n; ++i) {
-    uint8_t s0 = s[3 * i], s1 = s[3 * i + 1], s2 = s[3 * i + 2];
-    uint8_t d0 = d[3 * i], d1 = d[3 * i + 1], d2 = d[3 * i + 2];
-    bool hidden = (s0 == k0) & (s1 == k1) & (s2 == k2);
-    uint8_t o0 = static_cast<uint8_t>(static_cast<uint16_t>(s0 * w0 + d0 * w3) >> 8);
-    uint8_t o1 = static_cast<uint8_t>(static_cast<uint16_t>(s1 * w1 + d1 * w4) >> 8);
-    uint8_t o2 = static_cast<uint8_t>(static_cast<uint16_t>(s2 * w2 + d2 * w5) >> 8);
-    d[3 * i] = hidden ? d0 : o0;
-    d[3 * i + 1] = hidden ? d1 : o1;
-    d[3 * i + 2] = hidden ? d2 : o2;
+// Bytes of `blended` where `hidden` is 0, the old bytes where it is 0xFF.
+TV_SIMD_CLONES void SelectBytes(uint8_t* d, const uint8_t* blended, const uint8_t* hidden, int n) {
+  for (int i = 0; i < n; ++i) d[i] = static_cast<uint8_t>((d[i] & hidden[i]) | (blended[i] & ~hidden[i]));
+}
+
+// 0xFF in the three bytes of every source pixel equal to the key, else 0.
+void MarkKeyed24(uint8_t* __restrict hidden, const uint8_t* __restrict s, int n, uint32_t key) {
+  int i = 0;
+  for (; i + 1 < n; ++i) {
+    uint32_t p;
+    std::memcpy(&p, s + 3 * i, 4);  // the pixel and the first byte of the next
+    uint32_t m = (p & 0xFFFFFF) == key ? 0xFFFFFF : 0;
+    std::memcpy(hidden + 3 * i, &m, 4);
   }
+  uint32_t last = static_cast<uint32_t>(s[3 * i] | s[3 * i + 1] << 8 | s[3 * i + 2] << 16);
+  uint32_t m = last == key ? 0xFFFFFF : 0;
+  std::memcpy(hidden + 3 * i, &m, 4);
+}
+
+// The keyed form blends the whole row aside, marks the bytes of key-coloured
+// source pixels, and then takes the blended bytes where no mark is: three
+// passes without branches, each of which runs in vector registers.
+void BlendBytes24Keyed(uint8_t* d, const uint8_t* s, int n, const uint16_t* w, uint32_t key) {
+  thread_local std::vector<uint8_t> blendedRow, hiddenRow;
+  size_t bytes = static_cast<size_t>(n) * 3;
+  blendedRow.assign(d, d + bytes);
+  hiddenRow.resize(bytes + 1);  // each pixel's mark is stored as a word; the last one spills a byte
+  uint8_t* blended = blendedRow.data();
+  uint8_t* hidden = hiddenRow.data();
+  BlendBytes24(blended, s, n, w);
+  MarkKeyed24(hidden, s, n, key);
+  SelectBytes(d, blended, hidden, static_cast<int>(bytes));
 }
 
 }  // namespace
