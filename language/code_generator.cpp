@@ -74,9 +74,10 @@ void CodeGenerator::PutPatchTarget(std::string& line) {
 }
 
 void CodeGenerator::PutOperand(const Operand& o, std::string& line, std::vector<std::string>& refs) {
+  const bool listed = listing_ != nullptr;
   switch (o.kind) {
     case Operand::Kind::Immediate:
-      line += Hex8(o.value);
+      if (listed) line += Hex8(o.value);
       PutWord(o.value);
       break;
     case Operand::Kind::Request:
@@ -94,15 +95,15 @@ void CodeGenerator::PutOperand(const Operand& o, std::string& line, std::vector<
       break;
     case Operand::Kind::Function:
       Refer(Named(functions_, functionIndex_, o.name));
-      refs.push_back("<<" + std::string(o.name) + ">>");
+      if (listed) refs.push_back("<<" + std::string(o.name) + ">>");
       break;
     case Operand::Kind::LocalLabel:
       Refer(Named(locals_, localIndex_, o.name));
-      refs.push_back("<" + std::string(o.name) + ">");
+      if (listed) refs.push_back("<" + std::string(o.name) + ">");
       break;
     case Operand::Kind::Numbered:
       Refer(numbered_[o.value]);
-      refs.push_back("<" + std::to_string(o.value) + ">");
+      if (listed) refs.push_back("<" + std::to_string(o.value) + ">");
       break;
     case Operand::Kind::EmptyTarget:
       PutWord(0);
@@ -114,12 +115,13 @@ void CodeGenerator::Emit(Op op, std::initializer_list<Operand> operands) {
   if ((op == Op::ADDSP || op == Op::SUBSP) && operands.size() == 1 &&
       operands.begin()->kind == Operand::Kind::Immediate && operands.begin()->value == 0)
     return;
-  std::string line = Hex8(Here()) + "\t\t" + std::string(InfoOf(op).mnemonic);
+  std::string line;
+  if (listing_) line = Hex8(Here()) + "\t\t" + std::string(InfoOf(op).mnemonic);
   std::vector<std::string> refs;
   PutWord(Code(op));
   bool first = true;
   for (const Operand& o : operands) {
-    if (!o.IsLabel()) {
+    if (!o.IsLabel() && listing_) {
       line += first ? "\t" : "\t,\t";
       first = false;
     }
@@ -132,7 +134,8 @@ void CodeGenerator::Emit(Op op, std::initializer_list<Operand> operands) {
 }
 
 void CodeGenerator::EmitTwoTargets(Op op, bool withDestination) {
-  std::string line = Hex8(Here()) + "\t\t" + std::string(InfoOf(op).mnemonic) + "\t_2\t,\t_1\t,\t($)";
+  std::string line;
+  if (listing_) line = Hex8(Here()) + "\t\t" + std::string(InfoOf(op).mnemonic) + "\t_2\t,\t_1\t,\t($)";
   PutWord(Code(op));
   if (pending_.size() < 2) {
     diagnostics_.Report(Msg::TwoTargetsWithoutRequests);
@@ -155,7 +158,8 @@ void CodeGenerator::EmitTwoTargets(Op op, bool withDestination) {
 }
 
 void CodeGenerator::EmitAlt(const Operand& index, const std::vector<Operand>& targets) {
-  std::string line = Hex8(Here()) + "\t\t" + std::string(InfoOf(Op::XALT).mnemonic) + "\t";
+  std::string line;
+  if (listing_) line = Hex8(Here()) + "\t\t" + std::string(InfoOf(Op::XALT).mnemonic) + "\t";
   std::vector<std::string> refs;
   PutWord(Code(Op::XALT));
   PutOperand(index, line, refs);

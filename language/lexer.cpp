@@ -8,7 +8,7 @@ namespace tv {
 namespace {
 
 struct Spelling {
-  const char* text;
+  std::string_view text;
   Tok token;
 };
 
@@ -52,7 +52,12 @@ int HexDigit(unsigned char c) {
   return -1;
 }
 
-bool StartsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
+// `p` is zero-terminated, so the comparison stops at its end.
+bool StartsWith(const char* p, std::string_view prefix) {
+  for (char c : prefix)
+    if (*p++ != c) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -104,7 +109,7 @@ Tok Lexer::Scan() {
   for (;;) {
     const auto* p = reinterpret_cast<const unsigned char*>(pos_);
     // Block comments nest; inside them only the marks and line ends matter.
-    if (commentDepth_ > 0 || StartsWith(pos_, "/*")) {
+    if (commentDepth_ > 0 || (p[0] == '/' && p[1] == '*')) {
       for (;;) {
         if (StartsWith(pos_, "/*")) {
           ++commentDepth_;
@@ -132,15 +137,15 @@ Tok Lexer::Scan() {
       pos_ += 2;
       continue;
     }
-    if (p[0] == 0 || StartsWith(pos_, "//")) {
+    if (p[0] == 0 || (p[0] == '/' && p[1] == '/')) {
       if (!ReadLine()) return Tok::End;
       continue;
     }
     break;
   }
   for (const Spelling& k : kKeywords) {
-    size_t n = std::strlen(k.text);
-    if (std::strncmp(pos_, k.text, n) == 0) {
+    const size_t n = k.text.size();
+    if (pos_[0] == k.text[0] && StartsWith(pos_, k.text)) {
       auto after = static_cast<unsigned char>(pos_[n]);
       if (!IsLetter(after) && !IsDigit(after)) {
         pos_ += n;
@@ -154,7 +159,7 @@ Tok Lexer::Scan() {
       return s.token;
     }
   }
-  if (StartsWith(pos_, "include")) return Include();
+  if (pos_[0] == 'i' && StartsWith(pos_, "include")) return Include();
   for (const Spelling& s : kSingles) {
     if (pos_[0] == s.text[0]) {
       ++pos_;
