@@ -144,7 +144,8 @@ void Parser::Initializer(Addr address, bool isArray, uint32_t count) {
     if (tok_ == Tok::Comma || tok_ == Tok::Semicolon || tok_ == Tok::End) {
       // More values than elements, or no closing brace: skip to its end.
       diagnostics_.Report(Msg::InitializerNoRBrace);
-      while (tok_ != Tok::RBrace && tok_ != Tok::Semicolon && tok_ != Tok::End) Advance();
+      // An error token does not move on: it ends the skipping too.
+      while (tok_ != Tok::RBrace && tok_ != Tok::Semicolon && tok_ != Tok::End && tok_ != Tok::Error) Advance();
       Accept(Tok::RBrace);
       return;
     }

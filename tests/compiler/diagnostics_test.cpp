@@ -35,6 +35,9 @@ TEST_F(CompilerTest, ErrorFilesOfBrokenSources) {
       {"int a[2] = {1 2};\nvoid main() {}\n",
        {"1 : カンマなしで配列初期化子が列挙されている", "1 : ;を忘れている", "1 : ファイルスコープに意味不明の文字が...",
         "1 : 関数 main が未解決です（実体が定義されていません）"}},
+      // The skipping of surplus values stops at a character that starts no token.
+      {"int a[1] = {1, 2 $ };\n", {"1 : 配列変数の初期化子が}で終わっていない", "1 : ;を忘れている",
+                                 "1 : ファイルスコープに意味不明の文字が...", "1 : 関数 main が未解決です（実体が定義されていません）"}},
       {"int x;\nint n = x;\nint m[x];\nint k[0];\nvoid main() {}\n",
        {"2 : 変数の初期化子が定数でない", "3 : 配列変数の添え字が定数でない", "4 : 配列変数の要素数は1から268435455までです"}},
       {"int x;\nint x;\nvoid main() {}\n", {"2 : 変数はすでに宣言されています。"}},
