@@ -198,15 +198,18 @@ CodeGenerator::Resolved CodeGenerator::Resolve(std::string_view name) const {
   return {};
 }
 
+// A named destination becomes its address or stack distance.
+Operand CodeGenerator::Destination(const Operand& destination, bool* toStack) {
+  if (destination.kind != Operand::Kind::Name) return destination;
+  Resolved d = Resolve(destination.name);
+  if (d.where == Resolved::Where::None) diagnostics_.Report(UndeclaredVariable(destination.name));
+  *toStack = d.where == Resolved::Where::Stack;
+  return Operand::Imm(d.value);
+}
+
 void CodeGenerator::ValueMove(const Operand& source, const Operand& destination) {
-  Operand to = destination;
   bool toStack = false;
-  if (destination.kind == Operand::Kind::Name) {
-    Resolved d = Resolve(destination.name);
-    if (d.where == Resolved::Where::None) diagnostics_.Report(UndeclaredVariable(destination.name));
-    toStack = d.where == Resolved::Where::Stack;
-    to = Operand::Imm(d.value);
-  }
+  const Operand to = Destination(destination, &toStack);
   if (source.kind != Operand::Kind::Name) {
     Emit(toStack ? Op::MOVS : Op::MOV, {source, to});
     return;
@@ -227,14 +230,8 @@ void CodeGenerator::ValueMove(const Operand& source, const Operand& destination)
 }
 
 void CodeGenerator::LoadThrough(const Operand& source, const Operand& destination) {
-  Operand to = destination;
   bool toStack = false;
-  if (destination.kind == Operand::Kind::Name) {
-    Resolved d = Resolve(destination.name);
-    if (d.where == Resolved::Where::None) diagnostics_.Report(UndeclaredVariable(destination.name));
-    toStack = d.where == Resolved::Where::Stack;
-    to = Operand::Imm(d.value);
-  }
+  const Operand to = Destination(destination, &toStack);
   if (source.kind != Operand::Kind::Name) {
     Emit(toStack ? Op::MOVMS : Op::MOVM, {source, to});
     return;

@@ -138,6 +138,7 @@ class CodeGenerator {
     uint32_t value = 0;  // stack distance or address
   };
   Resolved Resolve(std::string_view name) const;
+  Operand Destination(const Operand& destination, bool* toStack);
 
   Diagnostics& diagnostics_;
   Listing* listing_;

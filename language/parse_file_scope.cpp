@@ -89,15 +89,18 @@ bool Parser::ArraySize(uint32_t* count) {
   return true;
 }
 
+// An optional [ size ] after a declared name.
+bool Parser::ArrayDeclarator(uint32_t* count) {
+  if (!Accept(Tok::LBracket)) return false;
+  ArraySize(count);
+  if (!Accept(Tok::RBracket)) diagnostics_.Report(Msg::ArrayDeclarationNoRBracket);
+  return true;
+}
+
 void Parser::GlobalDeclaration(std::string name, int pointerLevel) {
   for (;;) {
-    bool isArray = false;
     uint32_t count = 0;
-    if (Accept(Tok::LBracket)) {
-      isArray = true;
-      ArraySize(&count);
-      if (!Accept(Tok::RBracket)) diagnostics_.Report(Msg::ArrayDeclarationNoRBracket);
-    }
+    const bool isArray = ArrayDeclarator(&count);
     Addr address = 0;
     bool declared = gen_.DeclareGlobal(name, isArray, count, pointerLevel, &address);
     if (Accept(Tok::Assign)) Initializer(declared ? address : 0, isArray, count);
@@ -212,13 +215,8 @@ void Parser::LocalDeclarations() {
       }
       std::string name = Text();
       Advance();
-      bool isArray = false;
       uint32_t count = 0;
-      if (Accept(Tok::LBracket)) {
-        isArray = true;
-        ArraySize(&count);
-        if (!Accept(Tok::RBracket)) diagnostics_.Report(Msg::ArrayDeclarationNoRBracket);
-      }
+      const bool isArray = ArrayDeclarator(&count);
       if (gen_.symbols.Declare(false, name, isArray, count, stars) == nullptr) diagnostics_.Report(Msg::Duplicate);
       if (!Accept(Tok::Comma)) break;
     }

@@ -46,6 +46,7 @@ class Parser {
   void Import();
   void GlobalDeclaration(std::string name, int pointerLevel);
   bool ArraySize(uint32_t* count);
+  bool ArrayDeclarator(uint32_t* count);
   void Initializer(Addr address, bool isArray, uint32_t count);
   void FunctionDefinition(const std::string& name);
   void Parameters();
