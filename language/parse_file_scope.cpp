@@ -27,7 +27,7 @@ int Parser::Stars() {
 void Parser::ParseFile() {
   Advance();
   gen_.Emit(Op::JMP, {Operand::FunctionLabel("main")});
-  for (;;) {
+  while (!abandoned_) {
     if (tok_ == Tok::Import) {
       Import();
       continue;

@@ -4,10 +4,13 @@
 
 namespace tv {
 
+// Too deep a nesting abandons the rest of the file: every parse then ends
+// at once, so no loop can wait for a token that is never consumed.
 bool Parser::Deeper() {
+  if (abandoned_) return false;
   if (depth_ < kMaxNesting) return true;
-  if (!tooDeepReported_) diagnostics_.Report(Msg::TooDeep);
-  tooDeepReported_ = true;
+  diagnostics_.Report(Msg::TooDeep);
+  abandoned_ = true;
   return false;
 }
 

@@ -110,7 +110,7 @@ class Parser {
   bool labelAllowed_ = false;  // the identifier that starts a statement may be a label
   bool labelDefined_ = false;
   int depth_ = 0;
-  bool tooDeepReported_ = false;
+  bool abandoned_ = false;  // nesting went too deep
 };
 
 }  // namespace tv

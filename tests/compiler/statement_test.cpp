@@ -93,6 +93,15 @@ TEST_F(CompilerTest, DeepNestingIsRefusedInOrder) {
   std::string blocks;
   for (int i = 0; i < 3000; ++i) blocks += "{\n";
   EXPECT_NE(Errors("void main() " + blocks).find("式か文の入れ子が深すぎる"), std::string::npos);
+  // An expression statement right at the limit: refused, and the rest of
+  // the file is left unread instead of asked for its statement forever.
+  for (int depth = 250; depth < 260; ++depth) {
+    std::string nested = "int x;\nvoid main() " + std::string(static_cast<size_t>(depth), '{') + " x = 1; }\nint y;\n";
+    std::string split;
+    for (size_t i = 0; i < nested.size(); i += 200) split += nested.substr(i, 200) + "\n";
+    std::string errors = Errors(split);
+    EXPECT_LT(errors.size(), 40000u) << depth;
+  }
 }
 
 }  // namespace
