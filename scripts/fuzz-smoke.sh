@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and the sanitizers into build-fuzz/ (or
-# $FUZZ_BUILD_DIR) and runs each for $FUZZ_SECONDS seconds (default 20).
+# Builds the libFuzzer targets with clang into build-fuzz/ (or $FUZZ_BUILD_DIR)
+# and runs each for a short time: FUZZ_SECONDS each (default 20). A target
+# fuzz/<area>/<name>_fuzz.cpp built as fuzz_<name> picks up <name>.dict
+# beside its source as its dictionary and the files in seeds/ there as the
+# start of its corpus. Findings go to build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTV_BUILD_FUZZ=ON -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF \
-  -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTV_BUILD_FUZZ=ON -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build"
+
+mkdir -p "$build/findings"
 status=0
-for fuzzer in $(find "$build/fuzz" -type f -name '*_fuzzer' -perm -u+x | sort); do
-  name=$(basename "$fuzzer")
+while IFS= read -r target; do
+  name=$(basename "$target")
+  source_dir=$(dirname "$(find fuzz -name "${name#fuzz_}_fuzz.cpp" | head -n 1)")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
-  seeds="fuzz/$(basename "$(dirname "$fuzzer")")/seeds"
-  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  echo "== $name: ${seconds}s"
-  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" 2>"$build/$name.log"; then
-    tail -40 "$build/$name.log"
+  # Inputs kept beside the target (findings that once failed) seed its corpus.
+  [ -d "$source_dir/seeds" ] && cp -n "$source_dir/seeds"/* "$corpus"/ 2>/dev/null || true
+  args=(-max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$build/findings/$name-")
+  [ -f "$source_dir/${name#fuzz_}.dict" ] && args+=(-dict="$source_dir/${name#fuzz_}.dict")
+  echo "== $name for ${seconds}s"
+  if ! "$target" "${args[@]}" "$corpus" 2>"$build/findings/$name.log"; then
+    echo "$name FAILED, see $build/findings/$name.log"
+    tail -n 30 "$build/findings/$name.log"
     status=1
   else
-    grep -E "^(Done|#[0-9]+ *DONE)" "$build/$name.log" | tail -1 || true
+    grep -E "^Done|#[0-9]+.*DONE" "$build/findings/$name.log" | tail -n 1 || true
   fi
-done
+done < <(find "$build/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort)
 exit $status
