@@ -225,7 +225,7 @@ OperandDesc Parser::Primary() {
   switch (tok_) {
     case Tok::Number:
     case Tok::Char:
-      d = OperandDesc::Constant(lexer_.value());
+      d = OperandDesc::Constant(Value());
       Advance();
       break;
     case Tok::String:
