@@ -175,8 +175,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+        // With repetitions the best run counts: the machine is shared.
         std::string name = r.benchmark_name();
-        seconds_[name.substr(0, name.find("/iterations"))] = r.GetAdjustedRealTime();
+        name = name.substr(0, name.find("/iterations"));
+        auto [it, added] = seconds_.emplace(name, r.GetAdjustedRealTime());
+        if (!added && r.GetAdjustedRealTime() < it->second) it->second = r.GetAdjustedRealTime();
       }
     ConsoleReporter::ReportRuns(runs);
   }
