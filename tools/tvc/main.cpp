@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
     } else if (a == "-C") {
       SetCurrentDirectory(SystemPathFromHost(value()));
     } else if (a == "-g") {
-      std::string spec = value();
+      std::string wanted = value();
       Watch w;
-      size_t colon = spec.find(':');
-      w.name = SjisFromUtf8(spec.substr(0, colon));
-      if (colon != std::string::npos) w.words = static_cast<uint32_t>(std::strtoul(spec.c_str() + colon + 1, nullptr, 0));
+      size_t colon = wanted.find(':');
+      w.name = SjisFromUtf8(wanted.substr(0, colon));
+      if (colon != std::string::npos) w.words = static_cast<uint32_t>(std::strtoul(wanted.c_str() + colon + 1, nullptr, 0));
       watches.push_back(w);
     } else if (a[0] == '-' || file != nullptr) {
       Usage();
