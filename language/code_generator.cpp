@@ -1,7 +1,6 @@
 #include "language/code_generator.h"
 
 #include <cstring>
-#include <utility>
 
 #include "language/scratch_word.h"
 #include "runtime/name_tables.h"
@@ -18,18 +17,6 @@ CodeGenerator::CodeGenerator(Diagnostics& diagnostics, Listing* listing, const N
 void CodeGenerator::SetBuffer(Addr start, uint32_t size) {
   start_ = start;
   size_ = start == 0 ? 0 : size;
-}
-
-void CodeGenerator::SetMuted(bool muted) {
-  if (muted == muted_) return;
-  if (muted) {
-    pendingBeforeMute_ = pending_.size();
-    std::swap(listing_, mutedListing_);
-  } else {
-    pending_.resize(pendingBeforeMute_);
-    std::swap(listing_, mutedListing_);
-  }
-  muted_ = muted;
 }
 
 void CodeGenerator::RefreshFunctions() {
@@ -75,7 +62,6 @@ uint32_t CodeGenerator::LoadCode(uint32_t address) const {
 }
 
 void CodeGenerator::PutWord(uint32_t value) {
-  if (muted_) return;
   // Nothing is ever written into the top region: a full image is reported
   // at the end of the pass.
   if (!measuring() && data_ <= size_ && code_ + 4 <= size_ - data_) StoreWord(Here(), static_cast<Word>(value));
@@ -87,7 +73,7 @@ void CodeGenerator::PutPatchTarget(std::string& line) {
   if (pending_.empty()) {
     diagnostics_.Report(Msg::PatchWithoutRequest);
   } else {
-    if (!muted_) StoreCode(pending_.back(), Here());
+    StoreCode(pending_.back(), Here());
     pending_.pop_back();
   }
   PutWord(0);
@@ -102,7 +88,7 @@ void CodeGenerator::PutOperand(const Operand& o, std::string& line, std::vector<
       break;
     case Operand::Kind::Request:
       line += "$";
-      pending_.push_back(measuring() || muted_ ? 0 : Here());
+      pending_.push_back(measuring() ? 0 : Here());
       PutWord(0);
       break;
     case Operand::Kind::Patch:
@@ -165,13 +151,13 @@ void CodeGenerator::EmitTwoTargets(Op op, bool withDestination) {
     uint32_t newer = pending_.back();
     uint32_t older = pending_[pending_.size() - 2];
     pending_.resize(pending_.size() - 2);
-    if (!muted_) StoreCode(older, Here());
+    StoreCode(older, Here());
     PutWord(0);
-    if (!muted_) StoreCode(newer, Here());
+    StoreCode(newer, Here());
     PutWord(0);
   }
   if (withDestination) {
-    pending_.push_back(measuring() || muted_ ? 0 : Here());
+    pending_.push_back(measuring() ? 0 : Here());
     PutWord(0);
   }
   if (listing_) listing_->Line(line);
@@ -308,7 +294,6 @@ CodeGenerator::LabelRecord& CodeGenerator::Named(std::vector<LabelRecord>& table
 
 void CodeGenerator::Refer(LabelRecord& label) {
   const uint32_t at = Here();
-  if (muted_) return;
   if (measuring()) {
     PutWord(0);
   } else if (label.defined) {
@@ -389,7 +374,6 @@ void CodeGenerator::WriteData(Addr address, const void* bytes, size_t count) {
 }
 
 Addr CodeGenerator::StoreString(std::string_view text) {
-  if (muted_) return kMeasuredPlaceholder;
   Addr at = TakeTop(text.size() + 1);
   WriteData(at, std::string(text).c_str(), text.size() + 1);
   lastString_ = at;
@@ -399,7 +383,6 @@ Addr CodeGenerator::StoreString(std::string_view text) {
 }
 
 Addr CodeGenerator::AppendString(std::string_view text) {
-  if (muted_) return kMeasuredPlaceholder;
   Addr at = TakeTop(text.size());
   lastText_ += text;
   if (!measuring() && at != 0 && lastString_ != 0) WriteData(at, lastText_.c_str(), lastText_.size() + 1);

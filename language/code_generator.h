@@ -72,10 +72,6 @@ class CodeGenerator {
   void EmitTwoTargets(Op op, bool withDestination);
   void EmitAlt(const Operand& index, const std::vector<Operand>& targets);
 
-  // While muted the parser checks source that is compiled later: nothing
-  // is emitted or stored, requests are only counted, messages still come.
-  void SetMuted(bool muted);
-
   // Open requests still unconsumed at a statement boundary end at the
   // scratch word.
   void FlushRequests();
@@ -151,9 +147,6 @@ class CodeGenerator {
   uint64_t size_ = 0;
   uint64_t code_ = 0;  // bytes of instructions
   uint64_t data_ = 0;  // bytes of globals and strings
-  bool muted_ = false;
-  size_t pendingBeforeMute_ = 0;
-  Listing* mutedListing_ = nullptr;  // the listing while muted
   Addr lastString_ = 0;
   std::string lastText_;  // the string at the top, for joining
   std::vector<uint32_t> pending_;  // addresses of request words

@@ -10,7 +10,6 @@ namespace tv {
 void Diagnostics::Report(Msg message) { Report(MessageText(message)); }
 
 void Diagnostics::Report(std::string_view text) {
-  if (muted_) return;
   ++count_;
   if (!tried_) {
     tried_ = true;

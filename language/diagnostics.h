@@ -23,9 +23,6 @@ class Diagnostics {
   // A message already in Shift-JIS.
   void Report(std::string_view text);
   int count() const { return count_; }
-  // While muted nothing is reported: a second compilation of the same
-  // tokens says nothing the first did not.
-  void SetMuted(bool muted) { muted_ = muted; }
   // Writes the closing text and closes the file, if one was opened.
   void Finish();
 
@@ -33,7 +30,6 @@ class Diagnostics {
   const SourcePlace& place_;
   std::FILE* file_ = nullptr;
   bool tried_ = false;
-  bool muted_ = false;
   int count_ = 0;
 };
 

@@ -225,7 +225,7 @@ OperandDesc Parser::Primary() {
   switch (tok_) {
     case Tok::Number:
     case Tok::Char:
-      d = OperandDesc::Constant(Value());
+      d = OperandDesc::Constant(lexer_.value());
       Advance();
       break;
     case Tok::String:

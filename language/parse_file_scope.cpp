@@ -12,19 +12,6 @@ bool IsParameterType(Tok t) { return t == Tok::Long || t == Tok::Int || t == Tok
 Parser::Parser(Lexer& lexer, CodeGenerator& gen, Diagnostics& diagnostics, const CompileEnvironment& environment)
     : lexer_(lexer), gen_(gen), diagnostics_(diagnostics), environment_(environment) {}
 
-void Parser::Advance() {
-  if (recording_) recording_->push_back({tok_, Text(), Value()});
-  if (!replaying_) {
-    tok_ = lexer_.Next();
-  } else if (replayAt_ < replay_->size()) {
-    replayed_ = (*replay_)[replayAt_++];
-    tok_ = replayed_.tok;
-  } else {
-    replayed_ = {replayEnd_, {}, 0};
-    tok_ = replayEnd_;
-  }
-}
-
 bool Parser::Accept(Tok t) {
   if (tok_ != t) return false;
   Advance();

@@ -178,10 +178,6 @@ void Parser::Do() {
   gen_.DefineLabel(exit);
 }
 
-// for ( init c ; step ) s runs as init; C: IF c, X; s; step; JMP C; X:.
-// The step stands before the body but runs after it: it is checked where it
-// stands (messages in source order, nothing emitted) and compiled after the
-// body from its kept tokens, so an iteration takes one jump, not three.
 void Parser::For() {
   Advance();
   if (!Accept(Tok::LParen)) {
@@ -192,7 +188,7 @@ void Parser::For() {
     diagnostics_.Report(Msg::ForNoSemicolon);
     return;
   }
-  int check = gen_.NewLabel(), exit = gen_.NewLabel();
+  int check = gen_.NewLabel(), exit = gen_.NewLabel(), step = gen_.NewLabel(), body = gen_.NewLabel();
   gen_.DefineLabel(check);
   OperandDesc c = Expression();
   gen_.Emit(Op::IF, {UseAsOperand(c), Operand::Label(exit)});
@@ -200,56 +196,28 @@ void Parser::For() {
     diagnostics_.Report(Msg::ForNoSemicolon);
     return;
   }
-  std::vector<KeptToken> step;
+  gen_.Emit(Op::JMP, {Operand::Label(body)});
+  gen_.DefineLabel(step);
   if (tok_ != Tok::RParen) {
     gen_.FlushRequests();
-    gen_.SetMuted(true);
-    recording_ = &step;
-    ExpressionStatement(false, false);
-    recording_ = nullptr;
-    gen_.SetMuted(false);
+    ExpressionStatement(false);
   }
+  gen_.Emit(Op::JMP, {Operand::Label(check)});
   if (!Accept(Tok::RParen)) {
     diagnostics_.Report(Msg::ForNoRParen);
     return;
   }
+  gen_.DefineLabel(body);
   LoopBody(exit);
-  if (!step.empty()) {
-    gen_.FlushRequests();
-    diagnostics_.SetMuted(true);
-    Replay(step, Tok::RParen);
-    diagnostics_.SetMuted(false);
-  }
-  gen_.Emit(Op::JMP, {Operand::Label(check)});
+  gen_.Emit(Op::JMP, {Operand::Label(step)});
   gen_.DefineLabel(exit);
-}
-
-void Parser::Replay(const std::vector<KeptToken>& tokens, Tok end) {
-  const Tok resume = tok_;
-  const KeptToken resumed = replayed_;
-  const bool wasReplaying = replaying_;
-  const std::vector<KeptToken>* outer = replay_;
-  const size_t outerAt = replayAt_;
-  const Tok outerEnd = replayEnd_;
-  replay_ = &tokens;
-  replayAt_ = 0;
-  replayEnd_ = end;
-  replaying_ = true;
-  Advance();
-  ExpressionStatement(false, false);
-  replay_ = outer;
-  replayAt_ = outerAt;
-  replayEnd_ = outerEnd;
-  replaying_ = wasReplaying;
-  replayed_ = resumed;
-  tok_ = resume;
 }
 
 bool Parser::Break() {
   Advance();
   int32_t levels = 1;
   if (tok_ == Tok::Number) {
-    levels = Value();
+    levels = lexer_.value();
     Advance();
   }
   if (levels < 1 || static_cast<size_t>(levels) > loopExits_.size()) {
@@ -336,8 +304,8 @@ void Parser::Halt() {
   if (!Accept(Tok::Semicolon)) diagnostics_.Report(Msg::HaltNoSemicolon);
 }
 
-void Parser::ExpressionStatement(bool needSemicolon, bool mayBeLabel) {
-  labelAllowed_ = mayBeLabel && tok_ == Tok::Ident;
+void Parser::ExpressionStatement(bool needSemicolon) {
+  labelAllowed_ = tok_ == Tok::Ident;
   labelDefined_ = false;
   lvalueContext_ = true;
   OperandDesc first = Expression();

@@ -67,7 +67,7 @@ class Parser {
   void Jump();
   void Return();
   void Halt();
-  void ExpressionStatement(bool needSemicolon, bool mayBeLabel = true);
+  void ExpressionStatement(bool needSemicolon);
   bool Condition(Msg noLParen, Msg noRParen, OperandDesc* value);
   void LoopBody(int exit);
 
@@ -91,18 +91,8 @@ class Parser {
   void Increment(OperandDesc d, bool up);
 
   bool Accept(Tok t);
-  void Advance();
-  std::string Text() const { return replaying_ ? replayed_.text : std::string(lexer_.text()); }
-  int32_t Value() const { return replaying_ ? replayed_.value : lexer_.value(); }
-
-  // Tokens kept to be parsed again: a for loop's step is checked where it
-  // stands and compiled after the body.
-  struct KeptToken {
-    Tok tok;
-    std::string text;
-    int32_t value;
-  };
-  void Replay(const std::vector<KeptToken>& tokens, Tok end);
+  void Advance() { tok_ = lexer_.Next(); }
+  std::string Text() const { return lexer_.text(); }
   bool Deeper();
   struct Nesting {
     explicit Nesting(Parser& p) : parser(p) { ++parser.depth_; }
@@ -115,12 +105,6 @@ class Parser {
   Diagnostics& diagnostics_;
   const CompileEnvironment& environment_;
   Tok tok_ = Tok::End;
-  std::vector<KeptToken>* recording_ = nullptr;
-  const std::vector<KeptToken>* replay_ = nullptr;
-  size_t replayAt_ = 0;
-  Tok replayEnd_ = Tok::End;
-  bool replaying_ = false;
-  KeptToken replayed_{};
   std::vector<int> loopExits_;
   bool lvalueContext_ = false;
   bool labelAllowed_ = false;  // the identifier that starts a statement may be a label

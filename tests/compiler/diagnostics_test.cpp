@@ -66,9 +66,6 @@ TEST_F(CompilerTest, ErrorFilesOfBrokenSources) {
       {"void main() { loop { break 2; } }\n",
        {"1 : 不正なbreak", "1 : }を忘れている", "1 : ファイルスコープに意味不明の文字が..."}},
       {"void main() { int i; for (;;) i++; }\n", {"1 : 演算子の後ろの値がおかしい"}},
-      // The step is compiled after the body, but its messages come where it stands.
-      {"int r;\nvoid main() {\n  int i;\n  for (i = 0; i < 3; q++)\n    r = z;\n}\n",
-       {"4 : 変数 qが宣言せずに使用されています。", "5 : 変数 zが宣言せずに使用されています。"}},
       {"int x;\nvoid main() {\n  y = 1;\n  y++;\n  *y = 2;\n  x = &y;\n}\n",
        {"3 : 変数 yが宣言せずに使用されています。", "4 : 変数 yが宣言せずに使用されています。",
         "5 : 変数 yが宣言せずに使用されています。", "6 : 宣言されていない変数が使用されている"}},

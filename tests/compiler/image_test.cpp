@@ -87,18 +87,6 @@ TEST_F(CompilerTest, UnusedResultsGoToTheScratchWordAndEmptyFramesCostNothing) {
   EXPECT_EQ(results, 2);
 }
 
-// A for loop's step follows its body, so an iteration takes one jump.
-TEST_F(CompilerTest, ForLoopsJumpOncePerIteration) {
-  CompiledScript s = Build("int r;\nvoid main() { int i; for (i = 0; i < 9; i++) r = r + i; }\n");
-  ASSERT_EQ(s.result, 0);
-  std::vector<Instruction> code = Decode(s);
-  std::vector<Op> ops;
-  for (const Instruction& i : code) ops.push_back(i.op);
-  const std::vector<Op> expected = {Op::JMP,  Op::ADDSP, Op::MOVS, Op::MOVSM, Op::CMPBE, Op::IF,    Op::MOVM,
-                                    Op::MOVSM, Op::ADD,  Op::MOV,  Op::INCS,  Op::JMP,   Op::SUBSP, Op::RETURN};
-  EXPECT_EQ(ops, expected);
-}
-
 TEST_F(CompilerTest, AFixedBufferThatOverflowsIsReportedAndNothingIsWrittenOutside) {
   folder.Source("big.c", "int a[8] = {1,2,3,4,5,6,7,8};\nvoid main() { a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4; }\n");
   CompileEnvironment environment = Environment();

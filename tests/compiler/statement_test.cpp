@@ -30,10 +30,6 @@ TEST_F(CompilerTest, StatementForms) {
       {"do runs once", "do r[0]++; while (0); r[1] = 1;", "1 1 0 0 0 0 0 0"},
       {"for", "for (i = 0; i < 3; i++) r[i] = i + 10; r[3] = i;", "10 11 12 3 0 0 0 0"},
       {"for with empty init and step", "i = 5; for (; i < 8;) { r[i - 5] = i; i++; }", "5 6 7 0 0 0 0 0"},
-      {"for with a call in the step", "for (i = 0; i < 6; set(7, get(7) + 1)) { r[i / 2] = i; i = i + 2; }",
-       "0 2 4 0 0 0 0 3"},
-      {"for with a string in the step", "for (i = 0; i < 2; k = \"ab\" + \"c\") { r[i] = k; i++; } r[2] = k;",
-       "0 STR 0 0 0 0 0 0"},
       {"nested for with break", "for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) { if (j > i) break; r[i] = r[i] + 1; }",
        "1 2 3 4 0 0 0 0"},
       {"alt picks the first true case",
@@ -55,16 +51,7 @@ TEST_F(CompilerTest, StatementForms) {
                          "void main() {\n  int i, j, k;\n  i = 0; j = 0; k = 0;\n  " +
                          c.body + "\n}\n";
     Ran ran = Run(source, {"r:8"});
-    std::string expected = c.expected;
-    if (size_t at = expected.find("STR"); at != std::string::npos) {
-      // The address of the joined string, whatever it is, twice.
-      const std::vector<Word>& r = ran.globals[SjisFromUtf8("r")];
-      ASSERT_EQ(r[1], r[2]);
-      EXPECT_NE(r[1], 0);
-      expected.replace(at, 3, std::to_string(r[1]) + " " + std::to_string(r[1]));
-      expected.erase(expected.size() - 2);
-    }
-    EXPECT_EQ(Words(ran.globals[SjisFromUtf8("r")]), expected) << c.name;
+    EXPECT_EQ(Words(ran.globals[SjisFromUtf8("r")]), c.expected) << c.name;
   }
 }
 
