@@ -21,7 +21,7 @@ int RunInitializationScript() {
   return r;
 }
 
-int GameStart() {
+CScriptEngine& CreateGameEngine() {
   gGame.reset();
   gGame = std::make_unique<CScriptEngine>();
   if (const int32_t mode = Settings().debugMode; mode != 0) {
@@ -31,14 +31,14 @@ int GameStart() {
   }
   gGame->SetCodeBufferSize(0);
   gGame->SetSdk(ScriptSdkRecord());
-  return gGame->LoadScript("script/gamestart.c", false);
+  return *gGame;
 }
 
-int GameLoadChosen(std::string_view path) { return gGame ? gGame->LoadScript(path, false) : -1; }
+int LoadGameScript(std::string_view name) { return gGame ? gGame->LoadScript(name, false) : -1; }
 
-int GameStep() { return gGame ? gGame->RunScript() : 0; }
+int StepGame() { return gGame ? gGame->RunScript() : 0; }
 
-void GameEnd() { gGame.reset(); }
+void DestroyGameEngine() { gGame.reset(); }
 
 CScriptEngine* GameEngine() { return gGame.get(); }
 

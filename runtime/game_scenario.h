@@ -14,17 +14,16 @@ namespace tv {
 // compile and the frame must quit.
 int RunInitializationScript();
 
-// Start phase: builds the game engine, applies the debug mode and loads
-// "script/gamestart.c". 0 when the game is ready; negative when the script
-// is missing (the frame offers its file dialog, then GameLoadChosen);
-// positive when it did not compile (the scenario ends).
-int GameStart();
-// Loads the file the user picked in place of the missing start script.
-int GameLoadChosen(std::string_view path);
-// Step phase: one frame of the game; 0 when the game has ended.
-int GameStep();
-// End phase: destroys the game engine; a second call does nothing.
-void GameEnd();
+// The game engine of the start phase, made ready for loading: the debug
+// mode applied, the code buffer sized by measuring, the SDK record set.
+CScriptEngine& CreateGameEngine();
+// Loads a start script without reporting a missing file: 0 ready, positive
+// compile errors, negative no such file (or no game engine).
+int LoadGameScript(std::string_view name);
+// One frame of the game: 0 when it has ended.
+int StepGame();
+// Destroys the game engine; a second call does nothing.
+void DestroyGameEngine();
 CScriptEngine* GameEngine();
 
 }  // namespace tv
