@@ -208,10 +208,8 @@ void main()
   Script("script/gamestart.c", R"(
 void main()
 {
-  int i;
-  for (i = 0; i < 1000; i++) string[1][i] = 'a';
-  string[1][1000] = 0;
-  sprintf(string[0], "%s|%d", string[1] + 990, i);
+  sprintf(string[1], "%1000d", 7);
+  sprintf(string[0], "%s|%d", string[1] + 996, 1000);
   gameflag[0] = GetConstParam("STRINGLENGTH");
 }
 )");
@@ -225,7 +223,7 @@ void main()
   EXPECT_EQ(game.RunScript(), 0);
   const Addr table = game.names().FindVariable("string")->address;
   EXPECT_EQ(ScriptMemory::Instance().SizeOf(LoadWord(table + 4)), 1024u);
-  EXPECT_EQ(std::string(static_cast<const char*>(HostPtr(LoadWord(table)))), "aaaaaaaaaa|1000");
+  EXPECT_EQ(std::string(static_cast<const char*>(HostPtr(LoadWord(table)))), "   7|1000");
   EXPECT_EQ(Flag(0), 1) << "an unknown GetConstParam key";
 }
 
