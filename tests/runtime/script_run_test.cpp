@@ -227,6 +227,20 @@ void main()
   EXPECT_EQ(Flag(0), 1) << "an unknown GetConstParam key";
 }
 
+TEST_F(ScriptRun, AMissingInitialisationScriptIsSilentABrokenOneIsNot) {
+  EXPECT_LT(RunInitializationScript(), 0);
+  EXPECT_TRUE(boxes.shown.empty());
+  Script("script/gameinit.c", "void main()\n{\n  x = ;\n}\n");
+  EXPECT_GT(RunInitializationScript(), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "スクリプト");
+  EXPECT_TRUE(folder.Has("CompileError.txt"));
+  EXPECT_LT(LoadGameScript("script/gamestart.c"), 0) << "no game engine yet";
+  CreateGameEngine();
+  EXPECT_LT(LoadGameScript("script/gamestart.c"), 0);
+  EXPECT_EQ(boxes.shown.size(), 1u) << "a missing start script is left to the frame's dialog";
+}
+
 TEST_F(ScriptRun, TextRandomBlocksAndFlags) {
   const std::string kana = Sjis("あいう");
   Script("script/gamestart.c", "void main()\n{\n  int i, v, block;\n"
