@@ -7,6 +7,7 @@
 #include "files/shift_jis.h"
 #include "frame/error_log.h"
 #include "frame/game_timer.h"
+#include "graphics/plane_pool.h"
 
 namespace tv {
 namespace {
@@ -35,11 +36,11 @@ StringTable gStrings;
 
 }  // namespace
 
-// Each subsystem's pool is made and freed here; planes, sounds and text
-// layers join as their subsystems do.
+// Each subsystem's pool is made and freed here; sounds and text layers
+// join as their subsystems do.
 const std::array<EnginePool, 4> kEnginePools = {{
     {"SOUNDMAX", &PlatformSettings::soundCount, nullptr, nullptr},
-    {"PLANEMAX", &PlatformSettings::planeCount, nullptr, nullptr},
+    {"PLANEMAX", &PlatformSettings::planeCount, PlanePool::Recreate, PlanePool::Destroy},
     {"GAMETIMEMAX", &PlatformSettings::gameTimerCount, CreateGameTimers, DestroyGameTimers},
     {"TEXTLAYERMAX", &PlatformSettings::textLayerCount, nullptr, nullptr},
 }};
