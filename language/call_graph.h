@@ -3,21 +3,28 @@
 // callee can come back to the same code; only then is it kept on the stack.
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tv {
 
 class CallGraph {
  public:
-  void AddCall(const std::string& caller, const std::string& callee) { calls_[caller].insert(callee); }
-  // True when `from` can reach `to` through calls (a function reaches
-  // itself only through a call).
-  bool Reaches(const std::string& from, const std::string& to) const;
+  void AddCall(const std::string& caller, const std::string& callee);
+  // After the last call is added: finds the groups of functions that call
+  // each other round.
+  void Finish();
+  // For a call of `callee` from `caller`: whether the callee can come back
+  // to the caller, which is so exactly when the two share a cycle.
+  bool CanReturnInto(const std::string& callee, const std::string& caller) const;
 
  private:
-  std::map<std::string, std::set<std::string>> calls_;
+  int Id(const std::string& name);
+
+  std::unordered_map<std::string, int> ids_;
+  std::vector<std::vector<int>> calls_;
+  std::vector<int> cycle_;  // per function: its group
 };
 
 }  // namespace tv

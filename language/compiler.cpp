@@ -35,25 +35,41 @@ bool ScriptCompiler::OpenListing(std::string_view name) { return impl_->listing.
 
 namespace {
 
-// The first look: the same parse with nothing written, to learn which
-// functions call which before any code depends on it.
-CallGraph ReadCalls(std::string_view fileName, const CompileEnvironment& environment) {
+// The first look: the tokens alone tell which function's body names which
+// function with a call. A name called through a variable may add a call
+// that does not happen, which at worst keeps a value on the stack needlessly.
+CallGraph ReadCalls(std::string_view fileName) {
   CallGraph graph;
   SourcePlace place;
   Lexer lexer(place, nullptr);
   if (lexer.Open(fileName) != 0) return graph;
-  Diagnostics silent(place, true);
-  CodeGenerator gen(silent, nullptr, environment.names);
-  Parser parser(lexer, gen, silent, environment);
-  parser.RecordCallsInto(&graph);
-  parser.ParseFile();
+  std::string function, name;
+  int depth = 0;
+  bool typed = false;  // a type keyword (and stars) came just before the name
+  bool afterType = false;
+  // An error token does not move on; the source will not compile anyway.
+  for (Tok t = lexer.Next(); t != Tok::End && t != Tok::Error; t = lexer.Next()) {
+    if (t == Tok::LParen && !name.empty()) {
+      if (depth == 0 && typed) {
+        function = name;
+      } else if (depth > 0 && !function.empty()) {
+        graph.AddCall(function, name);
+      }
+    }
+    if (t == Tok::LBrace) ++depth;
+    if (t == Tok::RBrace && depth > 0) --depth;
+    typed = t == Tok::Ident && afterType;
+    afterType = IsTypeKeyword(t) || (afterType && t == Tok::Star);
+    name = t == Tok::Ident ? lexer.text() : std::string();
+  }
+  graph.Finish();
   return graph;
 }
 
 }  // namespace
 
 int ScriptCompiler::Compile(std::string_view fileName) {
-  const CallGraph calls = ReadCalls(fileName, impl_->environment);
+  const CallGraph calls = ReadCalls(fileName);
   SourcePlace place;
   Listing* listing = impl_->listing.IsOpen() ? &impl_->listing : nullptr;
   Lexer lexer(place, listing);
