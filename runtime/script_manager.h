@@ -31,7 +31,7 @@ class CompilePass {
 };
 using CompilerFactory = std::function<std::unique_ptr<CompilePass>(const CompileEnvironment&)>;
 
-// The real compiler; null while the program is built without one.
+// The script compiler.
 std::unique_ptr<CompilePass> MakeScriptCompiler(const CompileEnvironment& environment);
 
 // A compiled script: its code buffer of exactly the compiled size and that

@@ -13,6 +13,7 @@
 #include "language/script_build.h"
 #include "runtime/engine_builtins.h"
 #include "runtime/name_tables.h"
+#include "tools/tvc/engine_run.h"
 #include "tools/tvc/run_step.h"
 
 namespace {
@@ -22,6 +23,8 @@ void Usage() {
       "usage: tvc [options] script.c\n"
       "  -l            write the listing debug_asm.txt\n"
       "  -r            run the compiled image\n"
+      "  -E            run the script through the game engine, every built-in\n"
+      "                and CallScript/JumpScript included (-f: frames after the first)\n"
       "  -e ENGINE     interpreter or translator (default: the player's)\n"
       "  -f N          when running, resume after up to N halts (default 0)\n"
       "  -s BYTES      compile into a buffer of this size instead of measuring\n"
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   using namespace tv;
   ScriptBuildOptions options;
   bool run = false;
+  bool throughEngine = false;
   Engine engine = kDefaultEngine;
   uint32_t resume = 0;
   std::vector<Watch> watches;
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
       options.listing = true;
     } else if (a == "-r") {
       run = true;
+    } else if (a == "-E") {
+      throughEngine = true;
     } else if (a == "-e") {
       std::string e = value();
       if (e != "interpreter" && e != "translator") {
@@ -92,6 +98,19 @@ int main(int argc, char** argv) {
   if (engine == Engine::Translator && !TranslatorAvailable()) {
     std::fputs("tvc: no translator on this host\n", stderr);
     return 2;
+  }
+
+  if (throughEngine) {
+    EngineRunOptions o;
+    o.engine = engine;
+    o.frames = resume + 1;
+    o.bufferSize = options.bufferSize;
+    o.listing = options.listing;
+    EngineRunOutcome r = RunThroughEngine(SjisFromUtf8(file), o);
+    if (r.load != 0) return r.load < 0 ? 2 : 1;
+    std::printf("engine (%s): %s after %u frame(s)\n", engine == Engine::Translator ? "translator" : "interpreter",
+                r.faulted ? "faulted" : r.ended ? "ended" : "still running", r.frames);
+    return r.faulted ? 3 : 0;
   }
 
   NameTables names;
