@@ -1,0 +1,72 @@
+#include "frame/sdl_screen.h"
+
+#include <SDL.h>
+
+namespace tv {
+
+bool SdlScreen::Open(WindowHandle window) {
+  Close();
+  SDL_Window* w = windows_.SdlWindow(window);
+  if (w == nullptr) return false;
+  // Pixels come finished from the engine; the renderer only scales and shows.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) return false;
+  window_ = window;
+  fullScreen_ = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+  return true;
+}
+
+void SdlScreen::Close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  textureWidth_ = textureHeight_ = 0;
+  window_ = 0;
+}
+
+bool SdlScreen::SetFullScreen(bool on) {
+  SDL_Window* w = windows_.SdlWindow(window_);
+  if (w == nullptr) return false;
+  if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  fullScreen_ = on;
+  return true;
+}
+
+bool SdlScreen::EnsureTexture(int width, int height) {
+  if (texture_ && width == textureWidth_ && height == textureHeight_) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  textureWidth_ = texture_ ? width : 0;
+  textureHeight_ = texture_ ? height : 0;
+  return texture_ != nullptr;
+}
+
+bool SdlScreen::Present(const uint32_t* pixels, int width, int height, int pitch) {
+  if (renderer_ == nullptr || width <= 0 || height <= 0 || !EnsureTexture(width, height)) return false;
+  if (SDL_UpdateTexture(texture_, nullptr, pixels, pitch) != 0) return false;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect target{0, 0, width, height};
+  if (fullScreen_) {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    // The largest picture of the same aspect that fits, centred.
+    if (int64_t(outW) * height <= int64_t(outH) * width) {
+      target.w = outW;
+      target.h = int(int64_t(outW) * height / width);
+    } else {
+      target.h = outH;
+      target.w = int(int64_t(outH) * width / height);
+    }
+    target.x = (outW - target.w) / 2;
+    target.y = (outH - target.h) / 2;
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+  return true;
+}
+
+}  // namespace tv
