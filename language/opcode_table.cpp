@@ -31,5 +31,6 @@ const std::array<OpcodeInfo, kOpcodeCount> kOpcodes = {{
 }};
 
 static_assert(static_cast<uint32_t>(Op::CMPNE) + 1 == kOpcodeCount);
+static_assert(WordsOf(Op::CALLUF) == 4 && WordsOf(Op::HALT) == 1 && WordsOf(Op::XALT) == 2);
 
 }  // namespace tv

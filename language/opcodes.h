@@ -68,6 +68,24 @@ enum class Op : uint32_t {
 };
 
 inline constexpr uint32_t kOpcodeCount = 47;
+
+namespace detail {
+constexpr uint8_t CountOperands(std::string_view kinds) {
+  if (kinds.empty()) return 0;
+  uint8_t n = 1;
+  for (char c : kinds) n += c == ',';
+  return n;
+}
+}  // namespace detail
+
+// Operand words that always follow each opcode word, known at compile time
+// so that the interpreter's handlers step over their instructions by constants.
+inline constexpr std::array<uint8_t, kOpcodeCount> kOperandCounts = {
+#define TV_OP_COUNT(name, mnemonic, ...) detail::CountOperands(#__VA_ARGS__),
+    TV_OPCODES(TV_OP_COUNT)
+#undef TV_OP_COUNT
+};
+constexpr uint32_t WordsOf(Op op) { return 1u + kOperandCounts[static_cast<uint32_t>(op)]; }
 inline constexpr uint32_t kListEnd = 0xFFFFFFFFu;  // ends XALT's target list
 
 enum class OperandKind : uint8_t { None, V, A, D, O, T };

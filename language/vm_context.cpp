@@ -87,12 +87,6 @@ void InstallFaultHandler() {
   });
 }
 
-std::array<uint8_t, kOpcodeCount> WordsPerOpcode() {
-  std::array<uint8_t, kOpcodeCount> w{};
-  for (uint32_t i = 0; i < kOpcodeCount; ++i) w[i] = static_cast<uint8_t>(kOpcodes[i].Words());
-  return w;
-}
-
 }  // namespace
 
 bool TranslatorAvailable() {
@@ -336,7 +330,6 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
 // The interpreter: the reference for what every instruction does.
 
 int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
-  static const std::array<uint8_t, kOpcodeCount> kWords = WordsPerOpcode();
 #define TV_OP_LABEL(name, ...) &&op_##name,
   static const void* const kLabels[] = {TV_OPCODES(TV_OP_LABEL)};
 #undef TV_OP_LABEL
@@ -346,8 +339,8 @@ int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
   const Addr start = image.Start();
   const uint32_t length = image.Length();
   Addr sp = static_cast<Addr>(r->sp);
-  Addr at = 0;
-  Addr next = static_cast<Addr>(r->ip);
+  Addr at = static_cast<Addr>(r->ip);
+  Addr startSp = sp;
   uint32_t op = 0;
 
   auto L = [](Addr a) -> uint32_t { return static_cast<uint32_t>(LoadWord(a)); };
@@ -358,65 +351,71 @@ int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
     r->sp = static_cast<Word>(sp);
     return result;
   };
-  Addr startSp = sp;
   auto stop = [&](FaultKind kind, uint32_t value) {
     fault_ = {kind, at, value};
     r->ip = static_cast<Word>(at);
     sp = startSp;
     return leave(kFault);
   };
+
+// Each handler steps over its own instruction by a constant and ends with its
+// own copy of the dispatch: the next opcode's address never waits for a load.
+#define DISPATCH()                                                             \
+  do {                                                                         \
+    if (at - start >= length) return stop(FaultKind::OutOfCode, at);          \
+    startSp = sp;                                                              \
+    interpreting_ = (uint64_t(sp) << 32) | at;                                 \
+    op = L(at);                                                                \
+    if (op >= kOpcodeCount) return stop(FaultKind::InvalidOpcode, op);        \
+    goto* kLabels[op];                                                         \
+  } while (0)
+#define NEXT(name)                          \
+  do {                                      \
+    at += 4 * WordsOf(Op::name);            \
+    DISPATCH();                             \
+  } while (0)
 #define OPND(n) L(at + 4 * (n))
 #define DEST(n, v) S(OPND(n), (v))
 #define GO(target)                                                                \
   do {                                                                            \
     Addr t_ = (target);                                                           \
     if (!image.IsInstruction(t_)) return stop(FaultKind::BadJumpTarget, t_);      \
-    next = t_;                                                                    \
+    at = t_;                                                                      \
+    DISPATCH();                                                                   \
   } while (0)
-#define BINARY(expr)          \
+#define BINARY(name, expr)    \
   {                           \
     uint32_t x = OPND(1);     \
     uint32_t y = OPND(2);     \
     DEST(3, (expr));          \
-    goto dispatch;            \
+    NEXT(name);               \
   }
 
   guard.interpreting = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-
-dispatch:
-  at = next;
-  if (at - start >= length) return stop(FaultKind::OutOfCode, at);
-  startSp = sp;
-  interpreting_ = (uint64_t(sp) << 32) | at;
-  op = L(at);
-  if (op >= kOpcodeCount) return stop(FaultKind::InvalidOpcode, op);
-  next = at + 4u * kWords[op];
-  goto* kLabels[op];
+  DISPATCH();
 
 op_HALT:
-  r->ip = static_cast<Word>(next);
+  r->ip = static_cast<Word>(at + 4);
   return leave(1);
 op_RETURN:
 op_RETURNNUM: {
   sp -= 4;
   uint32_t ra = L(sp);
   if (ra == 0) {
-    r->ip = static_cast<Word>(next);
+    r->ip = static_cast<Word>(at + 4 * WordsOf(static_cast<Op>(op)));
     return leave(0);
   }
   if (op == Code(Op::RETURNNUM)) r->ret = static_cast<Word>(OPND(1));
   GO(ra);
-  goto dispatch;
 }
 op_MOVRETNUM:
   DEST(1, static_cast<uint32_t>(r->ret));
-  goto dispatch;
+  NEXT(MOVRETNUM);
 op_CALL:
-  S(sp, next);
+  S(sp, at + 4 * WordsOf(Op::CALL));
   sp += 4;
   GO(OPND(1));
-  goto dispatch;
 op_CALLUF: {
   uint32_t id = OPND(1);
   BuiltinHandler handler = natives.Resolve(id);
@@ -430,11 +429,10 @@ op_CALLUF: {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   sp = static_cast<Addr>(r->sp);
   DEST(3, result);
-  goto dispatch;
+  NEXT(CALLUF);
 }
 op_JMP:
   GO(OPND(1));
-  goto dispatch;
 op_XALT: {
   uint32_t index = OPND(1);
   // The index must name one of the targets before the list's end.
@@ -444,33 +442,32 @@ op_XALT: {
     if (i == index) break;
   }
   GO(L(at + 8 + 4 * index));
-  goto dispatch;
 }
 op_PUSH:
   S(sp, OPND(1));
   sp += 4;
-  goto dispatch;
+  NEXT(PUSH);
 op_PUSHM:
   S(sp, L(OPND(1)));
   sp += 4;
-  goto dispatch;
+  NEXT(PUSHM);
 op_POPM:
   sp -= 4;
   DEST(1, L(sp));
-  goto dispatch;
+  NEXT(POPM);
 op_ADDSP:
 op_SUBSP: {
   sp = op == Code(Op::ADDSP) ? sp + OPND(1) : sp - OPND(1);
   if (sp < static_cast<Addr>(r->stackLow)) return stop(FaultKind::StackUnderflow, sp);
   if (sp > static_cast<Addr>(r->stackHigh)) return stop(FaultKind::StackOverflow, sp);
-  goto dispatch;
+  NEXT(ADDSP);
 }
 op_ADD:
-  BINARY(x + y)
+  BINARY(ADD, x + y)
 op_SUB:
-  BINARY(x - y)
+  BINARY(SUB, x - y)
 op_MUL:
-  BINARY(x * y)
+  BINARY(MUL, x * y)
 op_DIV:
 op_MOD:
 op_MOD2: {
@@ -484,94 +481,96 @@ op_MOD2: {
     if (op == Code(Op::MOD2) && v < 0) v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(y));
   }
   DEST(3, static_cast<uint32_t>(v));
-  goto dispatch;
+  NEXT(DIV);
 }
 op_AND:
-  BINARY(x & y)
+  BINARY(AND, x & y)
 op_OR:
-  BINARY(x | y)
+  BINARY(OR, x | y)
 op_XOR:
-  BINARY(x ^ y)
+  BINARY(XOR, x ^ y)
 op_CPL:
   DEST(2, ~OPND(1));
-  goto dispatch;
+  NEXT(CPL);
 op_NOT:
   DEST(2, OPND(1) == 0 ? 1u : 0u);
-  goto dispatch;
+  NEXT(NOT);
 op_SHR:
-  BINARY(static_cast<uint32_t>(static_cast<int32_t>(x) >> (y & 31)))
+  BINARY(SHR, static_cast<uint32_t>(static_cast<int32_t>(x) >> (y & 31)))
 op_SHL:
-  BINARY(x << (y & 31))
+  BINARY(SHL, x << (y & 31))
 op_INC: {
   Addr a = OPND(1);
   S(a, L(a) + 1);
-  goto dispatch;
+  NEXT(INC);
 }
 op_DEC: {
   Addr a = OPND(1);
   S(a, L(a) - 1);
-  goto dispatch;
+  NEXT(DEC);
 }
 op_INCS: {
   Addr a = sp - OPND(1);
   S(a, L(a) + 1);
-  goto dispatch;
+  NEXT(INCS);
 }
 op_DECS: {
   Addr a = sp - OPND(1);
   S(a, L(a) - 1);
-  goto dispatch;
+  NEXT(DECS);
 }
 op_IF:
   if (OPND(1) == 0) GO(OPND(2));
-  goto dispatch;
+  NEXT(IF);
 op_MOV:
   DEST(2, OPND(1));
-  goto dispatch;
+  NEXT(MOV);
 op_MOVM:
   DEST(2, L(OPND(1)));
-  goto dispatch;
+  NEXT(MOVM);
 op_MOVMM:
   S(L(OPND(2)), OPND(1));
-  goto dispatch;
+  NEXT(MOVMM);
 op_MOVS:
   S(sp - OPND(2), OPND(1));
-  goto dispatch;
+  NEXT(MOVS);
 op_MOVSM:
   DEST(2, L(sp - OPND(1)));
-  goto dispatch;
+  NEXT(MOVSM);
 op_MOVMS:
   S(sp - OPND(2), L(OPND(1)));
-  goto dispatch;
+  NEXT(MOVMS);
 op_MOVSS:
   S(sp - OPND(2), L(sp - OPND(1)));
-  goto dispatch;
+  NEXT(MOVSS);
 op_MOVMSM:
   DEST(2, L(L(sp - OPND(1))));
-  goto dispatch;
+  NEXT(MOVMSM);
 op_MOVMMM:
   DEST(2, L(L(OPND(1))));
-  goto dispatch;
+  NEXT(MOVMMM);
 op_LEAS:
   DEST(2, sp - OPND(1));
-  goto dispatch;
+  NEXT(LEAS);
 op_CMPBE:
-  BINARY(static_cast<int32_t>(x) < static_cast<int32_t>(y) ? 1u : 0u)
+  BINARY(CMPBE, static_cast<int32_t>(x) < static_cast<int32_t>(y) ? 1u : 0u)
 op_CMPLE:
-  BINARY(static_cast<int32_t>(x) <= static_cast<int32_t>(y) ? 1u : 0u)
+  BINARY(CMPLE, static_cast<int32_t>(x) <= static_cast<int32_t>(y) ? 1u : 0u)
 op_CMPAB:
-  BINARY(static_cast<int32_t>(x) > static_cast<int32_t>(y) ? 1u : 0u)
+  BINARY(CMPAB, static_cast<int32_t>(x) > static_cast<int32_t>(y) ? 1u : 0u)
 op_CMPME:
-  BINARY(static_cast<int32_t>(x) >= static_cast<int32_t>(y) ? 1u : 0u)
+  BINARY(CMPME, static_cast<int32_t>(x) >= static_cast<int32_t>(y) ? 1u : 0u)
 op_CMPEQ:
-  BINARY(x == y ? 1u : 0u)
+  BINARY(CMPEQ, x == y ? 1u : 0u)
 op_CMPNE:
-  BINARY(x != y ? 1u : 0u)
+  BINARY(CMPNE, x != y ? 1u : 0u)
 
 #undef OPND
 #undef DEST
 #undef GO
 #undef BINARY
+#undef NEXT
+#undef DISPATCH
 }
 
 }  // namespace tv
