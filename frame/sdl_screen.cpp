@@ -47,6 +47,22 @@ bool SdlScreen::EnsureTexture(int width, int height) {
 bool SdlScreen::Present(const uint32_t* pixels, int width, int height, int pitch) {
   if (renderer_ == nullptr || width <= 0 || height <= 0 || !EnsureTexture(width, height)) return false;
   if (SDL_UpdateTexture(texture_, nullptr, pixels, pitch) != 0) return false;
+  Show(width, height);
+  return true;
+}
+
+bool SdlScreen::Present(int width, int height, const std::function<void(uint32_t* pixels, size_t pitch)>& fill) {
+  if (renderer_ == nullptr || width <= 0 || height <= 0 || !EnsureTexture(width, height)) return false;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  fill(static_cast<uint32_t*>(pixels), size_t(pitch));
+  SDL_UnlockTexture(texture_);
+  Show(width, height);
+  return true;
+}
+
+void SdlScreen::Show(int width, int height) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_Rect target{0, 0, width, height};
@@ -66,7 +82,6 @@ bool SdlScreen::Present(const uint32_t* pixels, int width, int height, int pitch
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
-  return true;
 }
 
 }  // namespace tv

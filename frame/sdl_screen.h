@@ -3,7 +3,9 @@
 // kept in full screen (a borderless window over the desktop).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "frame/sdl_window_system.h"
 
@@ -30,9 +32,13 @@ class SdlScreen {
 
   // Shows a picture of 32-bit XRGB pixels (`pitch` in bytes).
   bool Present(const uint32_t* pixels, int width, int height, int pitch);
+  // The same, with the picture written straight into the texture by `fill`
+  // (32-bit XRGB, `pitch` bytes per row).
+  bool Present(int width, int height, const std::function<void(uint32_t* pixels, size_t pitch)>& fill);
 
  private:
   bool EnsureTexture(int width, int height);
+  void Show(int width, int height);
 
   SdlWindowSystem& windows_;
   WindowHandle window_ = 0;
