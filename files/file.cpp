@@ -1,38 +1,68 @@
 #include "files/file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "files/archive_search.h"
+#include "files/host_file_system.h"
+#include "files/lzss.h"
 #include "files/paths.h"
+#include "files/scramble.h"
+#include "files/shift_jis.h"
+#include "language/script_memory.h"
 
 namespace tv {
+namespace {
+
+// One number of "!%x,%x": blanks, an optional 0x, hex digits.
+bool ParseHex(const char*& p, uint64_t& value) {
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && std::isxdigit(static_cast<unsigned char>(p[2]))) p += 2;
+  if (!std::isxdigit(static_cast<unsigned char>(*p))) return false;
+  value = 0;
+  for (; std::isxdigit(static_cast<unsigned char>(*p)); ++p) {
+    int digit = *p <= '9' ? *p - '0' : (*p | 0x20) - 'a' + 10;
+    value = std::min<uint64_t>(value * 16 + digit, uint64_t(1) << 40);  // far past any script address
+  }
+  return true;
+}
+
+// The first CR LF at or after `from`, or `end`.
+uint8_t* LineEnd(uint8_t* from, uint8_t* end) {
+  for (uint8_t* p = from; p < end;) {
+    auto* cr = static_cast<uint8_t*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    if (cr == nullptr) break;
+    if (cr + 1 < end && cr[1] == '\n') return cr;
+    p = cr + 1;
+  }
+  return end;
+}
+
+constexpr uint32_t kQuotedLineCapacity = 256;
+
+}  // namespace
 
 CFile::CFile() = default;
 CFile::~CFile() { Close(); }
 
 int CFile::Open(const char* name, const char* mode) {
   Close();
-  std::string full = MakeFullPath(name);
-  stream_ = std::fopen(HostPathFromSystem(full).c_str(), mode);
+  std::string full = MakeFullPath(name != nullptr ? name : "");
+  stream_ = HostOpenStream(HostPathFromSystem(full), mode);
   if (stream_ == nullptr) return 1;
   name_ = full;
   return 0;
 }
 
 int CFile::Write(const char* name, const void* data, uint32_t count) {
-  std::string host = HostPathFromSystem(MakeFullPath(name));
-  std::FILE* f = std::fopen(host.c_str(), "wb");
-  if (f == nullptr) return 1;
-  if (count > 0 && std::fwrite(data, 1, count, f) != count) {
-    std::fclose(f);
-    return 2;
-  }
-  return std::fclose(f) == 0 ? 0 : 3;
+  if (data == nullptr && count > 0) return 2;
+  return HostReplaceFile(HostPathFromSystem(MakeFullPath(name != nullptr ? name : "")), data, count);
 }
 
 int CFile::WriteString(const char* text) {
   if (stream_ == nullptr) return -1;
-  return std::fputs(text, stream_) < 0 ? 1 : 0;
+  return text == nullptr || std::fputs(text, stream_) < 0 ? 1 : 0;
 }
 
 int CFile::Close() {
@@ -45,6 +75,11 @@ int CFile::Close() {
   memory_ = cursor_ = nullptr;
   size_ = 0;
   borrowed_ = false;
+  scrambled_ = false;
+  if (temporary_) {
+    temporary_ = false;
+    HostRemoveFile(HostPathFromSystem(MakeFullPath(name_)));
+  }
   fromArchive_ = false;
   return 0;
 }
@@ -52,47 +87,85 @@ int CFile::Close() {
 std::FILE* CFile::GetStream() { return stream_; }
 
 int CFile::Read(const char* name) {
-  name_ = name;
+  // Close before taking the new name: a temporary file is deleted by the
+  // name it was made under, never by the one asked for next.
   Close();
+  name_ = name != nullptr ? name : "";
   if (name_.empty()) return kReadEmptyName;
-  std::FILE* f = std::fopen(HostPathFromSystem(MakeFullPath(name_)).c_str(), "rb");
-  if (f == nullptr) return kReadNotFound;
-  if (std::fseek(f, 0, SEEK_END) != 0) {
-    std::fclose(f);
-    return kReadNoSize;
+
+  if (name_[0] == '!') {
+    const char* p = name_.c_str() + 1;
+    uint64_t address = 0, count = 0;
+    if (!ParseHex(p, address) || *p++ != ',' || !ParseHex(p, count)) return kReadBadMemoryName;
+    // A name that names memory reads only what a script may read itself.
+    if (address + count > 0xFFFFFFFFu ||
+        !ScriptMemory::Instance().IsReadable(static_cast<Addr>(address), std::max<uint32_t>(static_cast<uint32_t>(count), 1)))
+      return kReadBadMemoryName;
+    memory_ = cursor_ = static_cast<uint8_t*>(HostPtr(static_cast<Addr>(address)));
+    size_ = static_cast<uint32_t>(count);
+    borrowed_ = true;
+    return kReadOk;
   }
-  long length = std::ftell(f);
-  std::rewind(f);
-  if (length < 0 || length > 0x7ffffffe) {
-    std::fclose(f);
-    return kReadNoSize;
-  }
-  size_ = static_cast<uint32_t>(length);
-  memory_ = static_cast<uint8_t*>(std::malloc(size_ + 1u));
-  if (memory_ == nullptr) {
-    std::fclose(f);
-    size_ = 0;
-    return kReadNoMemory;
-  }
-  memory_[size_] = 0;
-  if (size_ > 0 && std::fread(memory_, 1, size_, f) != size_) {
-    std::fclose(f);
+
+  std::string full = MakeFullPath(name_);
+  HostFileStamp stamp;
+  int fd = HostOpenForReading(full, stamp);
+  if (fd >= 0) return Load(fd, stamp.size, 0, stamp.size, stamp.size);
+  std::optional<ArchiveHit> hit = FindInArchives(full);
+  if (!hit) return kReadNotFound;
+  fromArchive_ = true;
+  return Load(hit->fd, hit->fileSize, hit->entry.offset, hit->entry.size, hit->entry.stored);
+}
+
+int CFile::Load(int fd, uint64_t fileSize, uint64_t offset, uint64_t size, uint64_t stored) {
+  auto fail = [&](int result) {
+    HostClose(fd);
     Close();
-    return kReadFailed;
+    return result;
+  };
+  bool compressed = size != stored;
+  // Sizes the file cannot back are a short read, found before any memory
+  // is taken for them.
+  if (offset + stored > fileSize || (compressed && size > LzssMaxExpandedSize(stored))) return fail(kReadFailed);
+  if (size >= 0xFFFFFFFFu || (memory_ = static_cast<uint8_t*>(std::malloc(size + 1))) == nullptr) return fail(kReadNoMemory);
+  size_ = static_cast<uint32_t>(size);
+  bool ok;
+  if (compressed) {
+    auto* code = static_cast<uint8_t*>(std::malloc(std::max<uint64_t>(stored, 1)));
+    if (code == nullptr) return fail(kReadNoMemory);
+    ok = HostReadAt(fd, code, stored, offset) && LzssExpand({code, stored}, memory_, size_);
+    std::free(code);
+  } else {
+    ok = HostReadAt(fd, memory_, size, offset);
   }
-  if (std::fclose(f) != 0) {
+  if (!ok) return fail(kReadFailed);
+  if (HostClose(fd) != 0) {
     Close();
     return kReadCloseFailed;
   }
-  cursor_ = memory_;
+  return Finish();
+}
+
+int CFile::Finish() {
+  memory_[size_] = 0;
+  scrambled_ = HasScrambleTag(memory_, size_);
+  if (scrambled_) Unscramble(memory_ + kScrambleTagSize, size_ - kScrambleTagSize);
+  cursor_ = GetMemory();
   return kReadOk;
 }
 
 std::string CFile::GetName() { return name_; }
 
 std::string CFile::GetPureFileName() {
-  size_t cut = name_.find_last_of("\\/");
-  return cut == std::string::npos ? name_ : name_.substr(cut + 1);
+  size_t start = 0;
+  for (size_t i = 0; i < name_.size(); ++i) {
+    if (IsSjisLead(static_cast<unsigned char>(name_[i]))) {
+      ++i;
+    } else if (name_[i] == '\\' || name_[i] == '/') {
+      start = i + 1;
+    }
+  }
+  return name_.substr(std::min(start, name_.size()));
 }
 
 std::string CFile::GetSuffix() {
@@ -101,59 +174,122 @@ std::string CFile::GetSuffix() {
   return dot == std::string::npos ? std::string() : pure.substr(dot + 1);
 }
 
-uint8_t* CFile::GetMemory() { return memory_ == nullptr ? nullptr : memory_ + (scrambled_ ? 4 : 0); }
-uint32_t CFile::GetSize() { return scrambled_ ? size_ - 4 : size_; }
+uint8_t* CFile::GetMemory() { return memory_ == nullptr ? nullptr : memory_ + (scrambled_ ? kScrambleTagSize : 0); }
+uint32_t CFile::GetSize() { return scrambled_ ? size_ - static_cast<uint32_t>(kScrambleTagSize) : size_; }
 
 int CFile::ReadLine(std::string& out) {
   if (cursor_ == nullptr) return 3;
-  uint8_t* end = memory_ + size_;
-  if (cursor_ >= end) return 1;
-  uint8_t* p = cursor_;
-  while (p < end && !(p[0] == '\r' && p + 1 < end && p[1] == '\n')) ++p;
-  out.assign(reinterpret_cast<char*>(cursor_), static_cast<size_t>(p - cursor_));
-  cursor_ = p + 2;
+  if (cursor_ >= End()) return 1;
+  uint8_t* lineEnd = LineEnd(cursor_, End());
+  out.assign(reinterpret_cast<char*>(cursor_), static_cast<size_t>(lineEnd - cursor_));
+  cursor_ = std::min(lineEnd + (lineEnd < End() ? 2 : 0), End());
   return 0;
 }
 
 int CFile::ReadLine(char* buffer, uint32_t capacity) {
   if (cursor_ == nullptr) return 3;
-  uint8_t* end = memory_ + size_;
-  if (cursor_ >= end) return 1;
-  if (capacity <= 1) {
-    if (capacity == 1) buffer[0] = 0;
+  if (cursor_ >= End()) return 1;
+  if (buffer == nullptr || capacity == 0) return 2;
+  if (capacity == 1) {
+    buffer[0] = 0;
     return 2;
   }
-  uint32_t n = 0;
-  while (cursor_ < end && !(cursor_[0] == '\r' && cursor_ + 1 < end && cursor_[1] == '\n')) {
-    if (n == capacity - 1) {
-      buffer[n] = 0;
-      return 2;
-    }
-    buffer[n++] = static_cast<char>(*cursor_++);
+  uint8_t* lineEnd = LineEnd(cursor_, End());
+  size_t length = static_cast<size_t>(lineEnd - cursor_);
+  if (length > capacity - 1) {
+    // Too long: the buffer holds what fits and the rest waits.
+    std::memcpy(buffer, cursor_, capacity - 1);
+    buffer[capacity - 1] = 0;
+    cursor_ += capacity - 1;
+    return 2;
   }
-  buffer[n] = 0;
-  cursor_ += 2;
+  std::memcpy(buffer, cursor_, length);
+  buffer[length] = 0;
+  cursor_ = std::min(lineEnd + (lineEnd < End() ? 2 : 0), End());
   return 0;
 }
 
-int CFile::ReadQuotedString(char*, uint32_t, uint32_t) { return 1; }
+int CFile::ReadQuotedString(char* out, uint32_t scratchSize, uint32_t outCapacity) {
+  if (out == nullptr || outCapacity == 0) return 1;
+  out[0] = 0;
+  uint32_t capacity = std::min(scratchSize, kQuotedLineCapacity);
+  if (capacity == 0) return 1;
+  std::vector<char> line(capacity);
+  if (ReadLine(line.data(), capacity) != 0) return 1;
+  if (std::strcmp(line.data(), "\"END\"") == 0) return 1;
+  std::string passage(line[0] != 0 ? line.data() + 1 : line.data());
+  while (passage.empty() || passage.back() != '"') {
+    if (ReadLine(line.data(), capacity) != 0) return 1;
+    passage += '\n';
+    passage += line.data();
+  }
+  passage.pop_back();
+  // Cut to the caller's buffer, never inside a double-byte character.
+  size_t keep = 0;
+  while (keep < passage.size()) {
+    size_t step = IsSjisLead(static_cast<unsigned char>(passage[keep])) && keep + 1 < passage.size() ? 2 : 1;
+    if (keep + step > outCapacity - 1) break;
+    keep += step;
+  }
+  std::memcpy(out, passage.data(), keep);
+  out[keep] = 0;
+  return 0;
+}
+
 uint8_t* CFile::ResetReadPointer() { return cursor_ = GetMemory(); }
 
 int CFile::ReadData(void* buffer, uint32_t count) {
   if (cursor_ == nullptr) return 2;
-  if (cursor_ >= memory_ + size_) return 1;
-  std::memcpy(buffer, cursor_, count);
-  cursor_ += count;
+  if (cursor_ >= End()) return 1;
+  // Past the end there is nothing: the rest of the buffer is zeros.
+  size_t available = std::min<size_t>(count, static_cast<size_t>(End() - cursor_));
+  std::memcpy(buffer, cursor_, available);
+  std::memset(static_cast<uint8_t*>(buffer) + available, 0, count - available);
+  cursor_ += available;
   return 0;
 }
 
 int CFile::Save(const char* name) { return Write(name, GetMemory(), GetSize()); }
-int CFile::Encode() { return 1; }
+
+int CFile::Encode() {
+  if (memory_ == nullptr || scrambled_ || HasScrambleTag(memory_, size_)) return 1;
+  uint32_t size = GetSize();
+  if (size > 0xFFFFFFFFu - kScrambleTagSize - 1) return 2;
+  auto* block = static_cast<uint8_t*>(std::malloc(size_t(size) + kScrambleTagSize + 1));
+  if (block == nullptr) return 2;
+  std::memcpy(block, kScrambleTag, kScrambleTagSize);
+  std::memcpy(block + kScrambleTagSize, GetMemory(), size);
+  Scramble(block + kScrambleTagSize, size);
+  block[size + kScrambleTagSize] = 0;
+  Close();
+  memory_ = cursor_ = block;
+  size_ = size + static_cast<uint32_t>(kScrambleTagSize);
+  return 0;
+}
+
 int CFile::DeleteFile(const char* name) {
   if (name == nullptr || *name == 0) return -1;
-  return std::remove(HostPathFromSystem(MakeFullPath(name)).c_str()) == 0 ? 0 : 1;
+  return HostRemoveFile(HostPathFromSystem(MakeFullPath(name))) ? 0 : 1;
 }
-int CFile::CreateTemporary() { return memory_ == nullptr ? 1 : 0; }
+
+int CFile::CreateTemporary() {
+  if (memory_ == nullptr) return 1;
+  if (!fromArchive_ && !borrowed_) {
+    Close();
+    return 0;
+  }
+  std::string host = HostCreateTemporaryFile("QOR");
+  if (host.empty()) return 2;
+  std::string name = SystemNameFromHost(host);
+  if (Save(name.c_str()) != 0) {
+    HostRemoveFile(host);
+    return 2;
+  }
+  Close();
+  temporary_ = true;
+  name_ = name;
+  return 0;
+}
 
 int CFile::ReadToVector(const char* name, std::vector<uint8_t>& out) {
   int r = Read(name);
@@ -162,16 +298,16 @@ int CFile::ReadToVector(const char* name, std::vector<uint8_t>& out) {
 }
 
 int CFile::WriteLines(const char* name, const std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(name, "w");
-  if (f == nullptr) return 1;
+  // A text file: each "\n" is CR LF on disk.
+  std::string text;
   for (const std::string& s : lines) {
-    if (std::fputs(s.c_str(), f) < 0) {
-      std::fclose(f);
-      return 2;
+    for (char c : std::string_view(s.c_str())) {
+      if (c == '\n') text += '\r';
+      text += c;
     }
   }
-  std::fclose(f);
-  return 0;
+  int r = HostReplaceFile(HostPathFromSystem(name != nullptr ? name : ""), text.data(), text.size());
+  return r == 0 ? 0 : r == 1 ? 1 : 2;
 }
 
 int CFile::WriteFromVector(const char* name, const std::vector<uint8_t>& data) {

@@ -56,10 +56,16 @@ class CFile {
   virtual int WriteFromVector(const char* name, const std::vector<uint8_t>& data);  // 22
 
  private:
+  uint8_t* End() const { return memory_ + size_; }
+  // `size` bytes of content, stored in `fd` as `stored` bytes at `offset`
+  // (LZSS code when the two differ); closes `fd`.
+  int Load(int fd, uint64_t fileSize, uint64_t offset, uint64_t size, uint64_t stored);
+  int Finish();
+
   std::FILE* stream_ = nullptr;
   uint8_t* memory_ = nullptr;
   uint32_t size_ = 0;
-  uint8_t* cursor_ = nullptr;
+  uint8_t* cursor_ = nullptr;  // never past the end of the data
   std::string name_;
   bool scrambled_ = false;
   bool temporary_ = false;

@@ -21,15 +21,20 @@ std::string MakeFullPath(std::string_view name);
 // Cuts the last component; 0, or 1 when it cannot go further up.
 int GetParentPath(std::string& path);
 
-// The host directory /a/b as the system's "Z:\a\b\".
+// The host directory /a/b as the system's "Z:\a\b\". Names that Shift-JIS
+// can hold become Shift-JIS; others keep their bytes.
 std::string SystemPathFromHost(std::string_view hostPath);
+// The same for a host file: "/a/b.txt" is "Z:\a\b.txt".
+std::string SystemNameFromHost(std::string_view hostPath);
 // A system path as a host path: "Z:" and backslashes become a POSIX path,
 // each component matched without regard to ASCII case when the exact name is
 // missing, Shift-JIS names tried as UTF-8 first, then as raw bytes.
 std::string HostPathFromSystem(std::string_view systemPath);
 
 // fopen of MakeFullPath(name) on the host, for the writers of text files
-// (error log, compile errors, listing).
+// (error log, compile errors, listing). As with the system's C library, a
+// mode without "b" opens a text stream: "\n" is written as CR LF and CR LF
+// reads as "\n".
 std::FILE* OpenSystemFile(std::string_view name, const char* mode);
 
 }  // namespace tv

@@ -41,6 +41,19 @@ std::string Convert(std::string_view in, const char* to, const char* from, std::
 
 }  // namespace
 
+std::string SjisAsciiLower(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    auto c = static_cast<unsigned char>(out[i]);
+    if (IsSjisLead(c)) {
+      ++i;
+    } else if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + ('a' - 'A'));
+    }
+  }
+  return out;
+}
+
 std::string SjisFromUtf8(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8", "?"); }
 std::string Utf8FromSjis(std::string_view sjis) { return Convert(sjis, "UTF-8", "CP932", "\xEF\xBF\xBD"); }
 

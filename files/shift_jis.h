@@ -9,6 +9,13 @@
 
 namespace tv {
 
+// A lead byte: it and the byte after it are one character, so the second
+// byte is never a separator, quote or letter of its own.
+constexpr bool IsSjisLead(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
+
+// A-Z become a-z; the two bytes of a double-byte character stay as they are.
+std::string SjisAsciiLower(std::string_view text);
+
 // Unconvertible characters become '?'.
 std::string SjisFromUtf8(std::string_view utf8);
 // Invalid bytes become U+FFFD.

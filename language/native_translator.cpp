@@ -11,6 +11,7 @@
 #include "language/vm_context.h"
 
 #if defined(__x86_64__)
+#include "language/x64_code_builder.h"
 #include "language/x64_templates.h"
 #endif
 
@@ -23,8 +24,6 @@ const uint16_t* TemplateOf(uint32_t entry) {
 #endif
   return entry < kOpcodeCount ? kOpcodes[entry].nativeTemplate : nullptr;
 }
-
-constexpr uint8_t kTrap[] = {0x0F, 0x0B};  // ud2: the end of the code
 
 }  // namespace
 
@@ -72,110 +71,110 @@ void NativeTranslator::Release() {
   table_ = 0;
   words_ = 0;
   codeEnd_ = 0;
+  coldStart_ = coldEnd_ = 0;
   nativeOffsets_.clear();
-  instructions_.clear();
-  opcodes_.clear();
-  altCounts_.clear();
+  decoded_.clear();
+  coldRanges_.clear();
 }
 
-int NativeTranslator::Build(Addr start, uint32_t length) {
+int NativeTranslator::Build(Addr start, uint32_t length, Mode mode) {
   Release();
-#if !defined(__x86_64__)
-  return 1;
-#else
-  // Size pass: native offsets of all instructions, so forward jumps can be
-  // resolved while emitting.
-  uint32_t native = NativeLength(kEntryStub);
-  std::vector<uint32_t> offsets;
-  std::vector<Addr> addrs;
-  std::vector<uint8_t> ops;
-  bool ok = WalkInstructions(start, length, [&](Addr at, uint32_t op, uint32_t, uint32_t) {
-    addrs.push_back(at);
-    ops.push_back(static_cast<uint8_t>(op));
-    offsets.push_back(native);
-    native += NativeLength(op);
+  std::vector<Decoded> decoded;
+  bool ok = WalkInstructions(start, length, [&](Addr at, uint32_t op, uint32_t words, uint32_t targets) {
+    decoded.push_back({at, static_cast<uint8_t>(op), words, targets});
   });
   if (!ok) return 1;
-  const uint32_t words = length / 4;
-  const uint32_t codeBytes = native + sizeof kTrap;
-  const uint32_t tableOffset = (codeBytes + 3) & ~3u;
-  const uint64_t total = uint64_t(tableOffset) + 4ull * words;
+  return Translate(start, length, mode, std::move(decoded), true);
+}
+
+int NativeTranslator::Rebuild(const NativeTranslator& first) {
+  std::vector<Decoded> decoded = first.decoded_;
+  Addr start = first.start_;
+  uint32_t length = first.words_ * 4;
+  Release();
+  return Translate(start, length, Mode::Plain, std::move(decoded), false);
+}
+
+int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vector<Decoded> decoded,
+                                bool replaceOpcodes) {
+#if !defined(__x86_64__)
+  (void)start, (void)length, (void)mode, (void)decoded, (void)replaceOpcodes;
+  return 1;
+#else
+  x64::ImageFacts facts{start, length, {}, context_.IpAddress(), context_.SpAddress(), context_.RetAddress(),
+                        context_.StackLowAddress(), context_.StackHighAddress(),
+                        context_.StackTop() - context_.StackBottom(), NativeFunctions::Instance().Base(),
+                        NativeFunctions::Instance().RegionSize()};
+  for (const Decoded& d : decoded) facts.instructions.push_back({d.at, d.op, d.words, d.targets});
+
+  x64::CodeBuilder b(facts);
+  b.EmitTemplate(x64::kEntryStub, 0, 0, 0);
+  const uint32_t exitRoutine = b.hot.Size();
+  b.EmitTemplate(x64::kExitRoutine, 0, 0, 0);
+
+  const size_t count = facts.instructions.size();
+  std::vector<uint32_t> hotOffset(count);
+  std::vector<int32_t> reload(count, -1);
+  std::vector<std::pair<uint32_t, size_t>> coldOwners;
+  if (mode == Mode::Optimized) {
+    x64::OptimizingEmitter emitter(b);
+    for (size_t i = 0; i < count; ++i) {
+      hotOffset[i] = b.hot.Size();
+      reload[i] = emitter.Emit(i);
+    }
+    coldOwners = std::move(emitter.coldOwners);
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      const x64::Instruction& x = facts.instructions[i];
+      hotOffset[i] = b.hot.Size();
+      b.EmitTemplate(kOpcodes[x.op].nativeTemplate, x.at, x.at + 4 * x.words, x.targets);
+    }
+  }
+  const uint32_t codeEnd = b.hot.Size();
+  b.hot.Ud2();  // running past the last instruction
+  const uint32_t coldStart = b.hot.Size();
+  const uint32_t coldEnd = coldStart + b.cold.Size();
+  const uint32_t tableOffset = (coldEnd + 3) & ~3u;
+  const uint64_t total = uint64_t(tableOffset) + 4ull * (length / 4);
   if (total > 0x7fffffff) return 1;
 
   Addr block = ScriptMemory::Instance().AllocateCode(static_cast<uint32_t>(total));
   if (block == 0) return 1;
+  auto* base = static_cast<uint8_t*>(HostPtr(block));
+  std::memcpy(base, b.hot.bytes().data(), b.hot.Size());
+  std::memcpy(base + coldStart, b.cold.bytes().data(), b.cold.Size());
+  auto patch = [&](uint32_t at, uint32_t v) { std::memcpy(base + at, &v, 4); };
+  for (const auto& f : b.rel) {
+    uint32_t field = f.field + (f.cold ? coldStart : 0);
+    uint32_t target = f.target == x64::CodeBuilder::kExitRoutine ? exitRoutine : hotOffset[f.target];
+    patch(field, target - (field + 4));
+  }
+  for (const auto& f : b.table) patch(f.field + (f.cold ? coldStart : 0), block + tableOffset);
+  for (const auto& f : b.toCold) patch(f.field, coldStart + f.coldOffset - (f.field + 4));
+
+  auto* table = reinterpret_cast<uint32_t*>(base + tableOffset);
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t entry = reload[i] >= 0 ? coldStart + static_cast<uint32_t>(reload[i]) : hotOffset[i];
+    table[(facts.instructions[i].at - start) / 4] = block + entry;
+  }
+
+  mode_ = mode;
   code_ = block;
   size_ = static_cast<uint32_t>(total);
   start_ = start;
-  words_ = words;
+  words_ = length / 4;
   table_ = block + tableOffset;
-  nativeOffsets_ = std::move(offsets);
-  codeEnd_ = native;
-  instructions_ = std::move(addrs);
-  opcodes_ = std::move(ops);
-
-  auto* table = static_cast<uint32_t*>(HostPtr(table_));
-  for (size_t i = 0; i < instructions_.size(); ++i) {
-    table[(instructions_[i] - start) / 4] = block + nativeOffsets_[i];
+  codeEnd_ = codeEnd;
+  coldStart_ = coldStart;
+  coldEnd_ = coldEnd;
+  nativeOffsets_ = std::move(hotOffset);
+  decoded_ = std::move(decoded);
+  for (auto [offset, index] : coldOwners) coldRanges_.emplace_back(coldStart + offset, decoded_[index].at);
+  // Only now, with all code emitted from the untouched image, do the opcode
+  // words become native addresses.
+  if (replaceOpcodes) {
+    for (size_t i = 0; i < count; ++i) StoreWord(decoded_[i].at, static_cast<Word>(block + nativeOffsets_[i]));
   }
-  auto nativeOf = [&](uint32_t target) -> uint32_t {
-    uint32_t offset = target - start;
-    if (offset >= length || (offset & 3) != 0) return 0;
-    return table[offset / 4];
-  };
-
-  auto* base = static_cast<uint8_t*>(HostPtr(block));
-  uint8_t* out = base;
-  auto put32 = [&](uint32_t v) {
-    std::memcpy(out, &v, 4);
-    out += 4;
-  };
-  auto emit = [&](const uint16_t* t, Addr at, Addr next, uint32_t targets) {
-    for (; *t != x64::kEnd; ++t) {
-      uint16_t u = *t;
-      if (u < 0x100) {
-        *out++ = static_cast<uint8_t>(u);
-        continue;
-      }
-      uint32_t n = u & 0xFF;
-      switch (u & 0xFF00) {
-        case 0xFD00: put32(at + 4 * n); continue;
-        case 0xFE00: put32(next + 4 * n); continue;
-        case 0xFB00: put32(static_cast<uint32_t>(LoadWord(at + 4 * n))); continue;
-        case 0xFC00: {
-          uint32_t target = nativeOf(static_cast<uint32_t>(LoadWord(at + 4 * n)));
-          uint32_t after = block + static_cast<uint32_t>(out - base) + 4;
-          put32(target == 0 ? 0 : target - after);  // 0 falls through to the checked path
-          continue;
-        }
-        default: break;
-      }
-      switch (u) {
-        case x64::kIp: put32(context_.IpAddress()); break;
-        case x64::kSp: put32(context_.SpAddress()); break;
-        case x64::kRet: put32(context_.RetAddress()); break;
-        case x64::kStackLow: put32(context_.StackLowAddress()); break;
-        case x64::kStackHigh: put32(context_.StackHighAddress()); break;
-        case x64::kImageStart: put32(start); break;
-        case x64::kImageWords: put32(words); break;
-        case x64::kJumpTable: put32(table_); break;
-        case x64::kStubBase: put32(NativeFunctions::Instance().Base()); break;
-        case x64::kStubSpan: put32(NativeFunctions::Instance().RegionSize()); break;
-        case x64::kTargetCount: put32(targets); break;
-        default: put32(0); break;
-      }
-    }
-  };
-
-  emit(x64::kEntryStub, 0, 0, 0);
-  WalkInstructions(start, length, [&](Addr at, uint32_t op, uint32_t instructionWords, uint32_t targets) {
-    if (op == ::tv::Code(Op::XALT)) altCounts_.emplace_back(at, targets);
-    emit(kOpcodes[op].nativeTemplate, at, at + 4 * instructionWords, targets);
-  });
-  std::memcpy(out, kTrap, sizeof kTrap);
-  // Only now, with every template emitted from the untouched image, do the
-  // opcode words become native addresses.
-  for (size_t i = 0; i < instructions_.size(); ++i) StoreWord(instructions_[i], static_cast<Word>(block + nativeOffsets_[i]));
   ScriptMemory::Instance().SealCode(block);
   return 0;
 #endif
@@ -189,25 +188,29 @@ uint32_t NativeTranslator::NativeAddressOf(Addr instruction) const {
 }
 
 std::optional<Addr> NativeTranslator::InstructionAt(uint64_t pc) const {
-  if (code_ == 0 || pc < code_ || pc >= uint64_t(code_) + size_ || instructions_.empty()) return std::nullopt;
+  if (code_ == 0 || pc < code_ || pc >= uint64_t(code_) + size_ || decoded_.empty()) return std::nullopt;
   uint32_t offset = static_cast<uint32_t>(pc - code_);
-  auto it = std::upper_bound(nativeOffsets_.begin(), nativeOffsets_.end(), offset);
-  if (it == nativeOffsets_.begin()) return std::nullopt;  // the entry stub
-  size_t i = static_cast<size_t>(it - nativeOffsets_.begin()) - 1;
+  if (offset >= coldStart_ && offset < coldEnd_) {
+    auto it = std::upper_bound(coldRanges_.begin(), coldRanges_.end(), std::make_pair(offset, Addr(0xFFFFFFFF)));
+    if (it == coldRanges_.begin()) return std::nullopt;
+    return std::prev(it)->second;
+  }
   if (offset >= codeEnd_) return start_ + words_ * 4;
-  return instructions_[i];
+  auto it = std::upper_bound(nativeOffsets_.begin(), nativeOffsets_.end(), offset);
+  if (it == nativeOffsets_.begin()) return std::nullopt;  // the entry stub or the exit routine
+  return decoded_[static_cast<size_t>(it - nativeOffsets_.begin()) - 1].at;
 }
 
 uint32_t NativeTranslator::OpcodeAt(Addr instruction) const {
-  auto it = std::lower_bound(instructions_.begin(), instructions_.end(), instruction);
-  if (it == instructions_.end() || *it != instruction) return kOpcodeCount;
-  return opcodes_[static_cast<size_t>(it - instructions_.begin())];
+  auto it = std::lower_bound(decoded_.begin(), decoded_.end(), instruction,
+                             [](const Decoded& d, Addr a) { return d.at < a; });
+  return it != decoded_.end() && it->at == instruction ? it->op : kOpcodeCount;
 }
 
 uint32_t NativeTranslator::AltTargetCount(Addr instruction) const {
-  for (auto [at, n] : altCounts_)
-    if (at == instruction) return n;
-  return 0;
+  auto it = std::lower_bound(decoded_.begin(), decoded_.end(), instruction,
+                             [](const Decoded& d, Addr a) { return d.at < a; });
+  return it != decoded_.end() && it->at == instruction ? it->targets : 0;
 }
 
 }  // namespace tv

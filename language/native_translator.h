@@ -1,6 +1,15 @@
-// Translation of a code image into x86-64 code by expanding one template per
-// instruction. The whole image becomes one block of straight-line host code;
-// each opcode word is replaced by the native address of its code.
+// Translation of a code image into x86-64 code. The whole image becomes one
+// block of host code; each opcode word is replaced by the native address of
+// its code.
+//
+// Two translations exist. The plain one expands one template per
+// instruction and reads every operand word when the instruction runs. The
+// optimized one (the default) takes operand words that no instruction of the
+// image writes as constants, and hands values that one instruction patches
+// into the next ones' operand words over in registers within a straight run
+// of code (the words are still written). A store that lands in the image's
+// own instructions makes the run leave with kDeoptimize; the context then
+// continues on the plain translation.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +25,9 @@ class VMContext;
 class NativeTranslator {
  public:
   static constexpr uint32_t kEntryStub = 47;  // template index of the entry stub
+  static constexpr int kDeoptimize = 2;       // native result: continue on the plain translation
+
+  enum class Mode { Plain, Optimized };
 
   // An empty translator: its code block holds only the entry stub.
   explicit NativeTranslator(const VMContext& context);
@@ -26,12 +38,17 @@ class NativeTranslator {
   // Builds native code for the instructions in [start, start + length).
   // 1 when an opcode is above 46 or an instruction does not fit the region:
   // the image is left unchanged and the translator has no code at all.
-  int Build(Addr start, uint32_t length);
+  int Build(Addr start, uint32_t length, Mode mode = Mode::Optimized);
+  // A plain translation of the image `first` translated, whose opcode words
+  // now hold native addresses; they are left as they are.
+  int Rebuild(const NativeTranslator& first);
 
   bool HasCode() const { return code_ != 0; }
   Addr Code() const { return code_; }
   uint32_t Size() const { return size_; }
-  // Native address of the instruction at `instruction`, or 0.
+  Mode mode() const { return mode_; }
+  // Native address at which the instruction at `instruction` is entered
+  // from outside, or 0.
   uint32_t NativeAddressOf(Addr instruction) const;
   // The instruction whose native code holds `pc`, or nothing; `pc` past the
   // last instruction gives the end of the region.
@@ -45,19 +62,27 @@ class NativeTranslator {
   static uint32_t NativeLength(uint32_t entry);
 
  private:
+  struct Decoded {
+    Addr at;
+    uint8_t op;
+    uint32_t words;    // the whole instruction, target list included
+    uint32_t targets;  // XALT targets
+  };
   void Release();
+  int Translate(Addr start, uint32_t length, Mode mode, std::vector<Decoded> decoded, bool replaceOpcodes);
 
   const VMContext& context_;
+  Mode mode_ = Mode::Plain;
   Addr code_ = 0;
   uint32_t size_ = 0;
   Addr start_ = 0;
   uint32_t words_ = 0;
   Addr table_ = 0;
-  uint32_t codeEnd_ = 0;  // offset of the trap after the last instruction
+  uint32_t codeEnd_ = 0;                 // offset of the trap after the last instruction
+  std::vector<Decoded> decoded_;         // per instruction, ascending
   std::vector<uint32_t> nativeOffsets_;  // per instruction, ascending
-  std::vector<Addr> instructions_;       // bytecode address per instruction
-  std::vector<uint8_t> opcodes_;         // opcode per instruction
-  std::vector<std::pair<Addr, uint32_t>> altCounts_;
+  std::vector<std::pair<uint32_t, Addr>> coldRanges_;  // start offset of a stub, its instruction
+  uint32_t coldStart_ = 0, coldEnd_ = 0;
 };
 
 }  // namespace tv

@@ -102,6 +102,13 @@ bool TranslatorAvailable() {
 ExecutableImage::ExecutableImage(VMContext& context, Addr start, uint32_t length, Engine engine)
     : context_(context), start_(start), length_(length), engine_(engine), starts_((length / 4 + 63) / 64 + 1) {}
 
+const NativeTranslator* ExecutableImage::TranslatorHolding(uint64_t pc) const {
+  for (const NativeTranslator* t : {plain_.get(), translator_.get()}) {
+    if (t != nullptr && pc >= t->Code() && pc < uint64_t(t->Code()) + t->Size()) return t;
+  }
+  return nullptr;
+}
+
 ExecutableImage::~ExecutableImage() {
   auto& list = context_.images_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -122,7 +129,10 @@ VMContext::VMContext(Engine engine) : engine_(engine) {
 }
 
 VMContext::~VMContext() {
-  for (ExecutableImage* image : images_) image->translator_.reset();
+  for (ExecutableImage* image : images_) {
+    image->translator_.reset();
+    image->plain_.reset();
+  }
   ScriptMemory::Instance().Free(stack_);
   ScriptMemory::Instance().Free(ScriptMemory::ToAddr(regs_));
 }
@@ -226,15 +236,27 @@ int VMContext::Run() {
   return result;
 }
 
-int VMContext::RunNative(const ExecutableImage& image) {
+int VMContext::RunNative(ExecutableImage& image) {
   using Entry = int (*)(uint64_t nativeTarget);
-  uint32_t target = image.translator()->NativeAddressOf(IP());
   auto entry = reinterpret_cast<Entry>(static_cast<uintptr_t>(own_->Code()));
-  return entry(target);
+  while (true) {
+    int result = entry(image.translator()->NativeAddressOf(IP()));
+    if (result != NativeTranslator::kDeoptimize) return result;
+    // A store went into the image's own instructions: what the optimized
+    // code took as constant may have changed. Go on with plain code.
+    if (!image.plain_) {
+      auto plain = std::make_unique<NativeTranslator>(*this);
+      if (plain->Rebuild(*image.translator_) != 0) {
+        fault_ = {FaultKind::InvalidOpcode, IP(), 0};
+        return kFault;
+      }
+      image.plain_ = std::move(plain);
+    }
+  }
 }
 
 VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& guard) {
-  const NativeTranslator* translator = image.translator();
+  const NativeTranslator* translator = image.TranslatorHolding(guard.pc);
   VMFault f;
   uint32_t op;
   Addr sp;
@@ -243,7 +265,8 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
   };
   // After a fault SP is what it was when the faulting instruction began, in
   // both engines; `sp` is the value the instruction had reached.
-  if (translator != nullptr) {
+  if (image.engine() == Engine::Translator) {
+    if (translator == nullptr) translator = image.translator();
     f.instruction = translator->InstructionAt(guard.pc).value_or(image.Start());
     op = translator->OpcodeAt(f.instruction);
     sp = static_cast<Addr>(guard.rbx);

@@ -44,7 +44,11 @@ class ExecutableImage {
     if (offset >= length_ || (offset & 3) != 0) return false;
     return (starts_[offset >> 8] >> ((offset >> 2) & 63)) & 1;
   }
-  const NativeTranslator* translator() const { return translator_.get(); }
+  // The translation the image runs on: the optimized one until a store into
+  // its own instructions made it switch to the plain one.
+  const NativeTranslator* translator() const { return plain_ ? plain_.get() : translator_.get(); }
+  // The translation whose code holds `pc`, if any.
+  const NativeTranslator* TranslatorHolding(uint64_t pc) const;
 
  private:
   friend class VMContext;
@@ -56,6 +60,7 @@ class ExecutableImage {
   Engine engine_;
   std::vector<uint64_t> starts_;  // one bit per word
   std::unique_ptr<NativeTranslator> translator_;
+  std::unique_ptr<NativeTranslator> plain_;
 };
 
 class VMContext {
@@ -114,7 +119,7 @@ class VMContext {
   Addr RegisterAddress(int index) const { return ScriptMemory::ToAddr(regs_) + 4u * index; }
   ExecutableImage* ImageAt(Addr ip) const;
   int Interpret(const ExecutableImage& image, RunGuard& guard);
-  int RunNative(const ExecutableImage& image);
+  int RunNative(ExecutableImage& image);
   VMFault ClassifySignal(const ExecutableImage& image, const RunGuard& guard);
 
   Engine engine_;

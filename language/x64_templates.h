@@ -11,13 +11,15 @@
 //   0xFB00 + n      the value of word n when the image is translated
 //   0xFC00 + n      rel32 to the native code of the instruction that word n
 //                   named when translated (0 when it names none)
+//   0xFF0B          rel32 to the code block's exit routine
 // Every unit from 0xF000 up emits 4 bytes.
 //
 // Register use: eax, ecx, edx, edi are scratch; ebx caches SP and is stored
-// back before native calls and at every exit. Every control transfer goes
-// through the image's own jump table, so it can only land on an instruction
-// of the image; the fast path compares the target word with its translated
-// value and jumps directly.
+// back before native calls and at every exit. rbp, rsi and r8-r15 belong to
+// the optimizing emitter, which keeps operand values there. Every control
+// transfer goes through the image's own jump table, so it can only land on an
+// instruction of the image; the fast path compares the target word with its
+// translated value and jumps directly.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ inline constexpr uint16_t kStackLow = 0xFF03, kStackHigh = 0xFF04;
 inline constexpr uint16_t kImageStart = 0xFF05, kImageWords = 0xFF06, kJumpTable = 0xFF07;
 inline constexpr uint16_t kStubBase = 0xFF08, kStubSpan = 0xFF09;
 inline constexpr uint16_t kTargetCount = 0xFF0A;
+inline constexpr uint16_t kExit = 0xFF0B;
 constexpr uint16_t VAL(int n) { return static_cast<uint16_t>(0xFB00 + n); }
 constexpr uint16_t REL(int n) { return static_cast<uint16_t>(0xFC00 + n); }
 
@@ -47,10 +50,10 @@ constexpr uint16_t REL(int n) { return static_cast<uint16_t>(0xFC00 + n); }
 #define TVX_SP_MINUS_ECX(n) 0x89, 0xD9, 0x2B, 0x0C, 0x25, W(n) /* mov ecx, ebx; sub ecx, [word n] */
 #define TVX_PUSH_EAX 0x89, 0x03, 0x83, 0xC3, 0x04     /* mov [rbx], eax; add ebx, 4 */
 #define TVX_POP_EAX 0x83, 0xEB, 0x04, 0x8B, 0x03      /* 5: sub ebx, 4; mov eax, [rbx] */
-/* 22 bytes: IP := next instruction, store SP, return 0 */
-#define TVX_EXIT0 0xC7, 0x04, 0x25, kIp, NX(0), 0x31, 0xC0, 0x89, 0x1C, 0x25, kSp, 0x5B, 0xC3
-/* 25 bytes: the same, returning 1 */
-#define TVX_EXIT1 0xC7, 0x04, 0x25, kIp, NX(0), 0xB8, 0x01, 0x00, 0x00, 0x00, 0x89, 0x1C, 0x25, kSp, 0x5B, 0xC3
+/* 18 bytes: IP := next instruction, leave with 0 */
+#define TVX_EXIT0 0xC7, 0x04, 0x25, kIp, NX(0), 0x31, 0xC0, 0xE9, kExit
+/* 21 bytes: the same, leaving with 1 */
+#define TVX_EXIT1 0xC7, 0x04, 0x25, kIp, NX(0), 0xB8, 0x01, 0x00, 0x00, 0x00, 0xE9, kExit
 /* 30 bytes: jump to the bytecode address in eax through the jump table,
    trapping (ud2) when it is no instruction of this image */
 #define TVX_DISPATCH                                                   \
@@ -81,12 +84,24 @@ constexpr uint16_t REL(int n) { return static_cast<uint16_t>(0xFC00 + n); }
 #define TVX_COMPARE(setcc) \
   TVX_LD_ECX(1), 0x31, 0xC0, 0x3B, 0x0C, 0x25, W(2), 0x0F, setcc, 0xC0, TVX_LD_EDX(3), TVX_ST
 
-// Entered from the host with the native address to resume in rdi.
-inline constexpr uint16_t kEntryStub[] = {0x53, 0x8B, 0x1C, 0x25, kSp, 0xFF, 0xE7, kEnd};
+// Entered from the host with the native address to resume in rdi; saves
+// the callee-saved registers the code uses and keeps rsp 16-byte aligned.
+inline constexpr uint16_t kEntryStub[] = {
+    0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57,  // push rbx, rbp, r12-r15
+    0x48, 0x83, 0xEC, 0x08,                                      // sub rsp, 8
+    0x8B, 0x1C, 0x25, kSp,                                       // mov ebx, [SP]
+    0xFF, 0xE7,                                                  // jmp rdi
+    kEnd};
+// Every exit comes here with its result in eax.
+inline constexpr uint16_t kExitRoutine[] = {
+    0x89, 0x1C, 0x25, kSp,                                       // mov [SP], ebx
+    0x48, 0x83, 0xC4, 0x08,                                      // add rsp, 8
+    0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B,  // pop r15-r12, rbp, rbx
+    0xC3, kEnd};
 
 inline constexpr uint16_t kHALT[] = {TVX_EXIT1, kEnd};
-inline constexpr uint16_t kRETURN[] = {TVX_POP_EAX, 0x85, 0xC0, 0x75, 22, TVX_EXIT0, TVX_DISPATCH, kEnd};
-inline constexpr uint16_t kRETURNNUM[] = {TVX_POP_EAX, 0x85, 0xC0, 0x75, 22, TVX_EXIT0,
+inline constexpr uint16_t kRETURN[] = {TVX_POP_EAX, 0x85, 0xC0, 0x75, 18, TVX_EXIT0, TVX_DISPATCH, kEnd};
+inline constexpr uint16_t kRETURNNUM[] = {TVX_POP_EAX, 0x85, 0xC0, 0x75, 18, TVX_EXIT0,
                                          TVX_LD_ECX(1), 0x89, 0x0C, 0x25, kRet, TVX_DISPATCH, kEnd};
 inline constexpr uint16_t kMOVRETNUM[] = {0x8B, 0x04, 0x25, kRet, TVX_LD_EDX(1), TVX_ST, kEnd};
 inline constexpr uint16_t kCALL[] = {0xC7, 0x03, NX(0), 0x83, 0xC3, 0x04, TVX_JUMP_TO(1), kEnd};

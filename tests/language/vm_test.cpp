@@ -302,10 +302,119 @@ TEST(Translator, SecondTranslationFailsAndTargetsAreSteppedOver) {
 
 TEST(Translator, NativeLengthsCountUnits) {
   if (!TranslatorAvailable()) GTEST_SKIP();
-  // HALT: store IP (11), result (5), store SP (7), pop and return (2).
-  EXPECT_EQ(NativeTranslator::NativeLength(Code(Op::HALT)), 25u);
-  EXPECT_EQ(NativeTranslator::NativeLength(NativeTranslator::kEntryStub), 10u);
+  // HALT: store IP (11), result (5), jump to the exit routine (5).
+  EXPECT_EQ(NativeTranslator::NativeLength(Code(Op::HALT)), 21u);
+  // Entry: six pushes (10), align (4), load SP (7), jump (2).
+  EXPECT_EQ(NativeTranslator::NativeLength(NativeTranslator::kEntryStub), 23u);
   for (uint32_t op = 0; op < kOpcodeCount; ++op) EXPECT_GT(NativeTranslator::NativeLength(op), 0u) << op;
+}
+
+}  // namespace
+}  // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+// What the optimized translation takes for granted must give way when a
+// script breaks it: the results are the interpreter's in every case.
+TEST_P(VmTest, CodeThatChangesItselfRunsAsWritten) {
+  {  // A store through a pointer rewrites an operand that nothing else writes.
+    Assembler a;
+    Label target = a.NewLabel(), ptr = a.NewLabel(), g = a.NewLabel();
+    a.Emit(Op::MOVMM, {Imm(9), Ref(ptr)});
+    a.Bind(target);
+    a.Emit(Op::MOV, {Imm(7), Ref(g)});
+    a.Emit(Op::RETURN);
+    a.Bind(ptr);
+    a.Raw(OperandOf(target, 1));
+    a.Bind(g);
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    EXPECT_EQ(m.ctx.Run(), 0);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 9);
+  }
+  {  // The same through a computed destination, twice, in a loop.
+    Assembler a;
+    Label top = a.NewLabel(), store = a.NewLabel(), add = a.NewLabel(), g = a.NewLabel(), n = a.NewLabel();
+    Label cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+    a.Emit(Op::MOV, {Imm(2), Ref(n)});
+    a.Bind(top);
+    a.Emit(Op::MOV, {OperandOf(add, 2), OperandOf(store, 2)});  // store's destination := add.y
+    a.Bind(store);
+    a.Emit(Op::MOV, {Imm(100), Imm(0)});
+    a.Bind(add);
+    a.Emit(Op::ADD, {Ref(g), Imm(1), Ref(g)});  // g := &g + y, y rewritten to 100 before it runs
+    a.Emit(Op::DEC, {Ref(n)});
+    a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
+    a.Bind(cmp);
+    a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
+    a.Bind(branch);
+    a.Emit(Op::IF, {Imm(0), Ref(out)});
+    a.Emit(Op::JMP, {Ref(top)});
+    a.Bind(out);
+    a.Emit(Op::RETURN);
+    a.Bind(g);
+    a.Raw(Imm(0));
+    a.Bind(n);
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    EXPECT_EQ(m.ctx.Run(), 0);
+    EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g))), m.image + Machine::LabelOffset(a, g) + 100);
+  }
+}
+
+TEST_P(VmTest, EnteringInTheMiddleOfStraightCodeReadsOperandWords) {
+  // MOVM patches ADD.x and ADD follows at once. A return into ADD itself must
+  // see the word as it stands, not a value kept elsewhere meanwhile.
+  Assembler a;
+  Label add = a.NewLabel(), other = a.NewLabel(), branch = a.NewLabel(), second = a.NewLabel();
+  Label g = a.NewLabel(), flag = a.NewLabel(), out = a.NewLabel(), junk = a.NewLabel();
+  a.Emit(Op::MOVM, {Ref(g), OperandOf(add, 1)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(1), Ref(out)});
+  a.Emit(Op::MOVM, {Ref(flag), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(second)});  // the first time only
+  a.Emit(Op::RETURN);
+  a.Bind(second);
+  a.Emit(Op::MOV, {Imm(10), Ref(g)});
+  a.Emit(Op::MOV, {Imm(1), Ref(flag)});
+  a.Emit(Op::MOVM, {Ref(g), OperandOf(other, 1)});  // another value travels meanwhile
+  a.Bind(other);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(junk)});
+  a.Emit(Op::PUSH, {Ref(add)});
+  a.Emit(Op::RETURN);  // into ADD, past the MOVM
+  a.Bind(g);
+  a.Raw(Imm(5));
+  a.Bind(flag);
+  a.Raw(Imm(0));
+  a.Bind(out);
+  a.Raw(Imm(0));
+  a.Bind(junk);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, out)), 6) << "ADD.x still holds 5 from the first pass";
+}
+
+TEST_P(VmTest, PatchedJumpTargetsAreFollowed) {
+  Assembler a;
+  Label jmp = a.NewLabel(), there = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::MOV, {Ref(there), OperandOf(jmp, 1)});
+  a.Bind(jmp);
+  a.Emit(Op::JMP, {Imm(0)});
+  a.Bind(there);
+  a.Emit(Op::MOV, {Imm(3), Ref(g)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 3);
 }
 
 }  // namespace

@@ -1,0 +1,590 @@
+#include "language/x64_code_builder.h"
+
+#include <algorithm>
+
+#include "language/native_functions.h"
+#include "language/opcodes.h"
+#include "language/x64_templates.h"
+
+namespace tv::x64 {
+
+namespace {
+constexpr int NativeDeoptimize = 2;  // as NativeTranslator::kDeoptimize
+}  // namespace
+
+int ImageFacts::IndexAt(Addr a) const {
+  auto it = std::lower_bound(instructions.begin(), instructions.end(), a,
+                             [](const Instruction& x, Addr v) { return x.at < v; });
+  return it != instructions.end() && it->at == a ? static_cast<int>(it - instructions.begin()) : -1;
+}
+
+int ImageFacts::IndexHolding(Addr a) const {
+  auto it = std::upper_bound(instructions.begin(), instructions.end(), a,
+                             [](Addr v, const Instruction& x) { return v < x.at; });
+  if (it == instructions.begin()) return -1;
+  --it;
+  return a < it->at + 4 * it->words ? static_cast<int>(it - instructions.begin()) : -1;
+}
+
+void CodeBuilder::EmitTemplate(const uint16_t* t, Addr at, Addr next, uint32_t targets) {
+  for (; *t != kEnd; ++t) {
+    uint16_t u = *t;
+    if (u < 0x100) {
+      hot.Byte(static_cast<uint8_t>(u));
+      continue;
+    }
+    uint32_t n = u & 0xFF;
+    switch (u & 0xFF00) {
+      case 0xFD00: hot.Dword(at + 4 * n); continue;
+      case 0xFE00: hot.Dword(next + 4 * n); continue;
+      case 0xFB00: hot.Dword(static_cast<uint32_t>(LoadWord(at + 4 * n))); continue;
+      case 0xFC00: {
+        int target = facts.IndexAt(static_cast<Addr>(LoadWord(at + 4 * n)));
+        uint32_t field = hot.Size();
+        hot.Dword(0);  // 0 falls through to the checked path
+        if (target >= 0) rel.push_back({false, field, target});
+        continue;
+      }
+      default: break;
+    }
+    switch (u) {
+      case kIp: hot.Dword(facts.ip); break;
+      case kSp: hot.Dword(facts.sp); break;
+      case kRet: hot.Dword(facts.ret); break;
+      case kStackLow: hot.Dword(facts.stackLow); break;
+      case kStackHigh: hot.Dword(facts.stackHigh); break;
+      case kImageStart: hot.Dword(facts.start); break;
+      case kImageWords: hot.Dword(facts.length / 4); break;
+      case kJumpTable:
+        table.push_back({false, hot.Size()});
+        hot.Dword(0);
+        break;
+      case kStubBase: hot.Dword(facts.stubBase); break;
+      case kStubSpan: hot.Dword(facts.stubSpan); break;
+      case kTargetCount: hot.Dword(targets); break;
+      case kExit:
+        rel.push_back({false, hot.Size(), kExitRoutine});
+        hot.Dword(0);
+        break;
+      default: hot.Dword(0); break;
+    }
+  }
+}
+
+void CodeBuilder::ColdExit(Addr next, uint32_t result) {
+  cold.MovImm(Mem::Abs(facts.ip), next);
+  cold.MovImm(RAX, result);
+  Jmp(cold, kExitRoutine);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Registers that carry operand values; the first five survive native calls.
+constexpr Reg kPool[] = {R12, R13, R14, R15, RBP, RSI, R8, R9, R10, R11};
+constexpr bool CallerSaved(Reg r) { return r == RSI || (r >= R8 && r <= R11); }
+
+bool EndsBlock(uint8_t op) {
+  switch (static_cast<Op>(op)) {
+    case Op::HALT: case Op::RETURN: case Op::RETURNNUM: case Op::CALL: case Op::JMP: case Op::XALT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+OptimizingEmitter::OptimizingEmitter(CodeBuilder& builder) : b_(builder), a_(builder.hot), f_(builder.facts) {
+  const uint32_t words = f_.length / 4;
+  patched_.assign(words / 64 + 1, 0);
+  blockStart_.assign(f_.instructions.size(), false);
+  auto markPatched = [&](Addr w) {
+    if (w - f_.start < f_.length) {
+      uint32_t word = (w - f_.start) / 4;
+      patched_[word / 64] |= uint64_t(1) << (word % 64);
+      if ((w & 3) != 0 && word + 1 < words) patched_[(word + 1) / 64] |= uint64_t(1) << ((word + 1) % 64);
+    }
+  };
+  auto markTarget = [&](Addr t) {
+    int k = f_.IndexAt(t);
+    if (k >= 0) blockStart_[k] = true;
+  };
+  // Every word some instruction writes is a run-time value; every other
+  // operand word is read once, now.
+  for (const Instruction& x : f_.instructions) {
+    const OpcodeInfo& info = kOpcodes[x.op];
+    for (int n = 0; n < info.operands; ++n) {
+      if (info.kinds[n] == OperandKind::D) markPatched(static_cast<Addr>(LoadWord(x.at + 4 * (n + 1))));
+    }
+  }
+  for (size_t k = 0; k < f_.instructions.size(); ++k) {
+    const Instruction& x = f_.instructions[k];
+    const OpcodeInfo& info = kOpcodes[x.op];
+    if (k == 0 || EndsBlock(f_.instructions[k - 1].op)) blockStart_[k] = true;
+    for (int n = 0; n < info.operands; ++n) {
+      if (info.kinds[n] == OperandKind::T) markTarget(static_cast<Addr>(LoadWord(x.at + 4 * (n + 1))));
+    }
+    for (uint32_t t = 0; t < x.targets; ++t) markTarget(static_cast<Addr>(LoadWord(x.at + 8 + 4 * t)));
+  }
+}
+
+bool OptimizingEmitter::Patched(Addr w) const {
+  uint32_t word = (w - f_.start) / 4;
+  return (patched_[word / 64] >> (word % 64)) & 1;
+}
+
+OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
+  Addr w = at_ + 4 * n;
+  if (!Patched(w)) return {true, Constant(w), scratch};
+  for (Reg r : kPool) {
+    if (held_[r] == w) return {false, 0, r};
+  }
+  a_.Mov(scratch, Mem::Abs(w));
+  return {false, 0, scratch};
+}
+
+Reg OptimizingEmitter::InRegister(Value v, Reg scratch) {
+  if (!v.imm) return v.reg;
+  a_.MovImm(scratch, v.value);
+  return scratch;
+}
+
+Mem OptimizingEmitter::Address(int n, Reg scratch) {
+  Value v = Operand(n, scratch);
+  if (!v.imm) return Mem::At(v.reg);
+  if (v.value < 0x80000000u) return Mem::Abs(v.value);
+  a_.MovImm(scratch, v.value);  // above 2 GiB: zero-extended, so it faults like any bad address
+  return Mem::At(scratch);
+}
+
+Mem OptimizingEmitter::Stack(int n, Reg scratch, bool* dynamic) {
+  Value v = Operand(n, scratch);
+  if (v.imm && v.value <= f_.stackSpan) {
+    *dynamic = false;
+    return Mem::At(RBX, -static_cast<int32_t>(v.value));
+  }
+  *dynamic = true;  // SP minus anything: could be any address
+  if (v.imm) {
+    a_.Lea(scratch, Mem::At(RBX, -static_cast<int32_t>(v.value)));
+  } else if (v.reg == scratch) {
+    a_.Neg(scratch);
+    a_.Alu(kAdd, scratch, RBX);
+  } else {
+    a_.Mov(scratch, RBX);
+    a_.Alu(kSub, scratch, v.reg);
+  }
+  return Mem::At(scratch);
+}
+
+uint32_t OptimizingEmitter::ColdHere() {
+  uint32_t at = b_.cold.Size();
+  coldOwners.push_back({at, i_});
+  return at;
+}
+
+void OptimizingEmitter::Trap(Cond c) {
+  uint32_t at = ColdHere();
+  b_.cold.Ud2();
+  b_.JccCold(c, at);
+}
+
+// A store through an address known only at run time. One that lands in the
+// image's own instructions invalidates what this translation assumed, so
+// after it the run leaves to continue on the plain translation.
+void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool decrement) {
+  auto store = [&](Assembler& a) {
+    if (increment || decrement) {
+      a.IncDec(increment, target);
+    } else {
+      a.Mov(target, src);
+    }
+  };
+  // edi = address - start + 3 is below length + 3 when any byte of the word
+  // is inside the instructions.
+  a_.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(3u - f_.start)));
+  a_.AluImm(kCmp, RDI, f_.length + 3);
+  uint32_t cold = ColdHere();
+  store(b_.cold);
+  b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
+  b_.JccCold(kBelow, cold);
+  store(a_);
+}
+
+void OptimizingEmitter::Forward(Addr slot, Reg src) {
+  for (Reg r : kPool) {
+    if (held_[r] == slot) held_[r] = 0;
+  }
+  if (!(slot - f_.start < f_.length) || (slot & 3) != 0) return;
+  int owner = f_.IndexHolding(slot);
+  if (owner <= static_cast<int>(i_) || f_.instructions[owner].at == slot) return;
+  bool native = false;
+  for (int k = static_cast<int>(i_) + 1; k <= owner; ++k) {
+    if (blockStart_[k]) return;  // another way in: the value must come from memory there
+    if (k < owner && f_.instructions[k].op == Code(Op::CALLUF)) native = true;
+  }
+  for (Reg r : kPool) {
+    if (held_[r] == 0 && !(native && CallerSaved(r))) {
+      if (r != src) a_.Mov(r, src);
+      held_[r] = slot;
+      return;
+    }
+  }
+}
+
+void OptimizingEmitter::StoreResult(int n, Reg src) {
+  Addr w = at_ + 4 * n;
+  if (Patched(w)) {
+    Value v = Operand(n, RDX);
+    CheckedStore(Mem::At(v.reg), src, false, false);
+    return;
+  }
+  uint32_t d = Constant(w);
+  if (d >= 0x80000000u) {
+    a_.MovImm(RDX, d);
+    a_.Mov(Mem::At(RDX), src);
+    return;
+  }
+  // Every fixed destination inside the region is an operand word that the
+  // translation reads at run time, so it needs no check.
+  a_.Mov(Mem::Abs(d), src);
+  Forward(d, src);
+}
+
+void OptimizingEmitter::DropCallerSaved() {
+  for (Reg r : kPool) {
+    if (CallerSaved(r)) held_[r] = 0;
+  }
+}
+
+void OptimizingEmitter::Plain() {
+  const Instruction& x = f_.instructions[i_];
+  b_.EmitTemplate(kOpcodes[x.op].nativeTemplate, at_, next_, x.targets);
+  if (x.op == Code(Op::CALLUF)) DropCallerSaved();
+}
+
+void OptimizingEmitter::JumpTo(Addr targetWord) {
+  int target = f_.IndexAt(Constant(targetWord));
+  b_.Jmp(a_, target);
+}
+
+int32_t OptimizingEmitter::Emit(size_t i) {
+  i_ = i;
+  const Instruction& x = f_.instructions[i];
+  at_ = x.at;
+  next_ = x.at + 4 * x.words;
+  if (blockStart_[i]) held_.fill(0);
+
+  // Entered from elsewhere (a return, an alt, a resumed run) the values this
+  // code expects in registers are loaded from their words first.
+  int32_t reload = -1;
+  for (Reg r : kPool) {
+    if (held_[r] == 0) continue;
+    if (reload < 0) reload = static_cast<int32_t>(ColdHere());
+    b_.cold.Mov(r, Mem::Abs(held_[r]));
+  }
+  if (reload >= 0) b_.Jmp(b_.cold, static_cast<int>(i));
+
+  auto stableTarget = [&](int n) {
+    Addr w = at_ + 4 * n;
+    return !Patched(w) && f_.IndexAt(Constant(w)) >= 0;
+  };
+  auto binary = [&](auto&& op) {
+    Value x1 = Operand(1, RAX), y = Operand(2, RCX);
+    if (!x1.imm) {
+      if (x1.reg != RAX) a_.Mov(RAX, x1.reg);
+    } else {
+      a_.MovImm(RAX, x1.value);
+    }
+    op(y);
+    StoreResult(3, RAX);
+  };
+
+  switch (static_cast<Op>(x.op)) {
+    case Op::MOV: {
+      Value v = Operand(1, RAX);
+      StoreResult(2, InRegister(v, RAX));
+      break;
+    }
+    case Op::MOVM:
+      a_.Mov(RAX, Address(1, RAX));
+      StoreResult(2, RAX);
+      break;
+    case Op::MOVMM: {
+      Value v = Operand(1, RAX);
+      Reg src = InRegister(v, RAX);
+      a_.Mov(RDX, Address(2, RDX));
+      CheckedStore(Mem::At(RDX), src, false, false);
+      break;
+    }
+    case Op::MOVS: {
+      Value v = Operand(1, RAX);
+      Reg src = InRegister(v, RAX);
+      bool dynamic;
+      Mem m = Stack(2, RDX, &dynamic);
+      if (dynamic) {
+        CheckedStore(m, src, false, false);
+      } else {
+        a_.Mov(m, src);
+      }
+      break;
+    }
+    case Op::MOVSM: {
+      bool dynamic;
+      a_.Mov(RAX, Stack(1, RAX, &dynamic));
+      StoreResult(2, RAX);
+      break;
+    }
+    case Op::MOVMS:
+    case Op::MOVSS: {
+      bool dynamic;
+      a_.Mov(RAX, x.op == Code(Op::MOVMS) ? Address(1, RAX) : Stack(1, RAX, &dynamic));
+      Mem m = Stack(2, RDX, &dynamic);
+      if (dynamic) {
+        CheckedStore(m, RAX, false, false);
+      } else {
+        a_.Mov(m, RAX);
+      }
+      break;
+    }
+    case Op::MOVMSM: {
+      bool dynamic;
+      a_.Mov(RAX, Stack(1, RAX, &dynamic));
+      a_.Mov(RAX, Mem::At(RAX));
+      StoreResult(2, RAX);
+      break;
+    }
+    case Op::MOVMMM:
+      a_.Mov(RAX, Address(1, RAX));
+      a_.Mov(RAX, Mem::At(RAX));
+      StoreResult(2, RAX);
+      break;
+    case Op::LEAS: {
+      Value o = Operand(1, RCX);
+      if (o.imm) {
+        a_.Lea(RAX, Mem::At(RBX, -static_cast<int32_t>(o.value)));
+      } else {
+        a_.Mov(RAX, RBX);
+        a_.Alu(kSub, RAX, o.reg);
+      }
+      StoreResult(2, RAX);
+      break;
+    }
+    case Op::MOVRETNUM:
+      a_.Mov(RAX, Mem::Abs(f_.ret));
+      StoreResult(1, RAX);
+      break;
+    case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: {
+      AluOp alu = x.op == Code(Op::ADD) ? kAdd : x.op == Code(Op::SUB) ? kSub : x.op == Code(Op::AND) ? kAnd
+                : x.op == Code(Op::OR) ? kOr : kXor;
+      binary([&](Value y) {
+        if (y.imm) {
+          a_.AluImm(alu, RAX, y.value);
+        } else {
+          a_.Alu(alu, RAX, y.reg);
+        }
+      });
+      break;
+    }
+    case Op::MUL:
+      binary([&](Value y) {
+        if (y.imm) {
+          a_.ImulImm(RAX, RAX, y.value);
+        } else {
+          a_.Imul(RAX, y.reg);
+        }
+      });
+      break;
+    case Op::SHL: case Op::SHR: {
+      bool left = x.op == Code(Op::SHL);
+      binary([&](Value y) {
+        if (y.imm) {
+          a_.ShiftImm(left, RAX, static_cast<uint8_t>(y.value & 31));
+        } else {
+          if (y.reg != RCX) a_.Mov(RCX, y.reg);
+          a_.Shift(left, RAX);
+        }
+      });
+      break;
+    }
+    case Op::DIV: case Op::MOD: case Op::MOD2: {
+      // idiv faults on a zero divisor and on INT_MIN / -1 as the plain code does.
+      Op which = static_cast<Op>(x.op);
+      binary([&](Value y) {
+        Reg divisor = InRegister(y, RCX);
+        a_.Cdq();
+        a_.Idiv(divisor);
+        if (which == Op::DIV) return;
+        a_.Mov(RAX, RDX);
+        if (which == Op::MOD2) {
+          Assembler::Label done;
+          a_.Test(RAX, RAX);
+          a_.Jcc(kNotSign, done);
+          a_.Alu(kAdd, RAX, divisor);
+          a_.Bind(done);
+        }
+      });
+      break;
+    }
+    case Op::CMPBE: case Op::CMPLE: case Op::CMPAB: case Op::CMPME: case Op::CMPEQ: case Op::CMPNE: {
+      static constexpr Cond kConds[] = {kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual};
+      Cond c = kConds[x.op - Code(Op::CMPBE)];
+      Value x1 = Operand(1, RCX), y = Operand(2, RDX);
+      Reg left = InRegister(x1, RCX);
+      a_.Alu(kXor, RAX, RAX);
+      if (y.imm) {
+        a_.AluImm(kCmp, left, y.value);
+      } else {
+        a_.Alu(kCmp, left, y.reg);
+      }
+      a_.Setcc(c, RAX);
+      StoreResult(3, RAX);
+      break;
+    }
+    case Op::NOT: {
+      Value v = Operand(1, RCX);
+      Reg r = InRegister(v, RCX);
+      a_.Alu(kXor, RAX, RAX);
+      a_.Test(r, r);
+      a_.Setcc(kEqual, RAX);
+      StoreResult(2, RAX);
+      break;
+    }
+    case Op::CPL: {
+      Value v = Operand(1, RAX);
+      if (v.imm) {
+        a_.MovImm(RAX, ~v.value);
+      } else {
+        if (v.reg != RAX) a_.Mov(RAX, v.reg);
+        a_.Not(RAX);
+      }
+      StoreResult(2, RAX);
+      break;
+    }
+    case Op::INC: case Op::DEC: {
+      bool inc = x.op == Code(Op::INC);
+      Value v = Operand(1, RDX);
+      if (v.imm && v.value < 0x80000000u && !f_.InRegion(v.value, 4)) {
+        a_.IncDec(inc, Mem::Abs(v.value));
+      } else {
+        Reg r = InRegister(v, RDX);
+        CheckedStore(Mem::At(r), RAX, inc, !inc);
+      }
+      break;
+    }
+    case Op::INCS: case Op::DECS: {
+      bool inc = x.op == Code(Op::INCS);
+      bool dynamic;
+      Mem m = Stack(1, RDX, &dynamic);
+      if (dynamic) {
+        CheckedStore(m, RAX, inc, !inc);
+      } else {
+        a_.IncDec(inc, m);
+      }
+      break;
+    }
+    case Op::PUSH: {
+      Value v = Operand(1, RAX);
+      if (v.imm) {
+        a_.MovImm(Mem::At(RBX), v.value);
+      } else {
+        a_.Mov(Mem::At(RBX), v.reg);
+      }
+      a_.AluImm(kAdd, RBX, 4);
+      break;
+    }
+    case Op::PUSHM:
+      a_.Mov(RAX, Address(1, RAX));
+      a_.Mov(Mem::At(RBX), RAX);
+      a_.AluImm(kAdd, RBX, 4);
+      break;
+    case Op::POPM:
+      a_.AluImm(kSub, RBX, 4);
+      a_.Mov(RAX, Mem::At(RBX));
+      StoreResult(1, RAX);
+      break;
+    case Op::ADDSP: case Op::SUBSP: {
+      Value v = Operand(1, RAX);
+      AluOp alu = x.op == Code(Op::ADDSP) ? kAdd : kSub;
+      if (v.imm && v.value == 0) break;
+      if (v.imm) {
+        a_.AluImm(alu, RBX, v.value);
+      } else {
+        a_.Alu(alu, RBX, v.reg);
+      }
+      a_.Alu(kCmp, RBX, Mem::Abs(f_.stackLow));
+      Trap(kBelow);
+      a_.Alu(kCmp, RBX, Mem::Abs(f_.stackHigh));
+      Trap(kAbove);
+      break;
+    }
+    case Op::IF: {
+      if (!stableTarget(2)) {
+        Plain();
+        break;
+      }
+      Value v = Operand(1, RAX);
+      int target = f_.IndexAt(Constant(at_ + 8));
+      if (v.imm) {
+        if (v.value == 0) b_.Jmp(a_, target);
+      } else {
+        a_.Test(v.reg, v.reg);
+        b_.Jcc(a_, kEqual, target);
+      }
+      break;
+    }
+    case Op::JMP:
+      if (stableTarget(1)) {
+        JumpTo(at_ + 4);
+      } else {
+        Plain();
+      }
+      break;
+    case Op::CALL:
+      if (stableTarget(1)) {
+        a_.MovImm(Mem::At(RBX), next_);
+        a_.AluImm(kAdd, RBX, 4);
+        JumpTo(at_ + 4);
+      } else {
+        Plain();
+      }
+      break;
+    case Op::CALLUF: {
+      Value fn = Operand(1, RAX);
+      Value args = Operand(2, RDI);
+      if (!fn.imm || NativeFunctions::Instance().Resolve(fn.value) == nullptr) {
+        Reg r = InRegister(fn, RAX);
+        if (r != RAX) a_.Mov(RAX, r);
+        a_.Mov(RCX, RAX);
+        a_.AluImm(kSub, RCX, f_.stubBase);
+        a_.AluImm(kCmp, RCX, f_.stubSpan);
+        Trap(kAboveEqual);
+        a_.AluImm(kAnd, RCX, NativeFunctions::kStubSize - 1);
+        Trap(kNotEqual);
+      }
+      if (args.imm) {
+        a_.MovImm(RDI, args.value);
+      } else if (args.reg != RDI) {
+        a_.Mov(RDI, args.reg);
+      }
+      if (fn.imm) a_.MovImm(RAX, fn.value);
+      a_.Mov(Mem::Abs(f_.sp), RBX);
+      a_.CallReg(RAX);
+      a_.Mov(RBX, Mem::Abs(f_.sp));
+      DropCallerSaved();
+      StoreResult(3, RAX);
+      break;
+    }
+    default:  // HALT, RETURN, RETURNNUM, XALT: control leaves through the table
+      Plain();
+      break;
+  }
+  // Values read by this instruction have been used.
+  for (Reg r : kPool) {
+    if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;
+  }
+  return reload;
+}
+
+}  // namespace tv::x64
