@@ -14,7 +14,7 @@ bool SdlScreen::Open(WindowHandle window) {
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return false;
   window_ = window;
-  fullScreen_ = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+  fullScreen_ = false;
   return true;
 }
 
@@ -30,7 +30,17 @@ void SdlScreen::Close() {
 bool SdlScreen::SetFullScreen(bool on) {
   SDL_Window* w = windows_.SdlWindow(window_);
   if (w == nullptr) return false;
-  if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  // A borderless window over the whole desktop: window managers take it for
+  // full screen, and it needs none to work.
+  if (on) {
+    int width = 0, height = 0;
+    windows_.DesktopSize(&width, &height);
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, 0, 0);
+    SDL_SetWindowSize(w, width, height);
+  } else {
+    SDL_SetWindowBordered(w, SDL_TRUE);
+  }
   fullScreen_ = on;
   return true;
 }

@@ -44,7 +44,6 @@ bool SdlWindowSystem::HasDisplay() const { return videoReady_ && !headless_; }
 WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
   if (!videoReady_) return 0;
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (spec.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (spec.style & ws::kPopup) flags |= SDL_WINDOW_BORDERLESS;
   if (spec.style & (ws::kMaximizeBox | ws::kThickFrame)) flags |= SDL_WINDOW_RESIZABLE;
   int x = spec.x == kDefaultPosition ? int(SDL_WINDOWPOS_UNDEFINED) : spec.x;
