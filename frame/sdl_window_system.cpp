@@ -12,6 +12,24 @@ namespace {
 
 bool IsAltHeld(const SDL_KeyboardEvent& k) { return (k.keysym.mod & KMOD_ALT) != 0; }
 
+// The program's icon: a light "T" on a dark blue tile.
+void SetIcon(SDL_Window* window) {
+  constexpr int kSize = 32;
+  static uint32_t pixels[kSize * kSize];
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      bool edge = x < 2 || y < 2 || x >= kSize - 2 || y >= kSize - 2;
+      bool bar = y >= 6 && y < 11 && x >= 6 && x < 26;
+      bool stem = x >= 13 && x < 19 && y >= 6 && y < 27;
+      pixels[y * kSize + x] = edge ? 0xFF5A78C8u : (bar || stem) ? 0xFFF0DCA5u : 0xFF182850u;
+    }
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 SdlWindowSystem::SdlWindowSystem() {
@@ -51,6 +69,7 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
   std::string title = Utf8FromSjis(spec.title);
   SDL_Window* w = SDL_CreateWindow(title.c_str(), x, y, spec.width, spec.height, flags);
   if (w == nullptr) return 0;
+  SetIcon(w);
   WindowHandle handle = SDL_GetWindowID(w);
   windows_[handle] = w;
   return handle;
