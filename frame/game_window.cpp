@@ -29,6 +29,8 @@ WindowHandle CGameWindow::Create(WindowSystem& system, std::string_view caption,
   }
   if (!fullScreen) system.SetClientSize(window, width, height);
   system.Show(window, true);
+  // A new window of the running game takes the foreground, as players expect.
+  system.Raise(window);
   return window;
 }
 
