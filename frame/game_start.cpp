@@ -62,7 +62,7 @@ void StartGame(CGameFrame& frame, GameRuntime& runtime, OpenFileDialog dialog) {
   SetErrorLogFile(false);
   frame.SetCaption(Sjis("TamveroPlatform"));
   frame.SetScenario(GameScenario);
-  frame.WindowOptions().style = ws::kVisible | ws::kCaption | ws::kSysMenu | ws::kMinimizeBox;
+  frame.WindowOptions().style = window_style::kGameWindow;
   frame.SetCloseConfirm(ConfirmClose);
   frame.RequestDisplay(1, 640, 480, 8);
   frame.SetMultiInstance(false);

@@ -10,7 +10,7 @@ WindowHandle CGameWindow::Create(WindowSystem& system, std::string_view caption,
   spec.title = std::string(caption);
   spec.background = background;
   if (fullScreen) {
-    spec.style = ws::kPopup | ws::kVisible;
+    spec.style = window_style::kFullScreen;
     spec.x = 0;
     spec.y = 0;
     system.DesktopSize(&spec.width, &spec.height);

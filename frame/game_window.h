@@ -12,7 +12,7 @@ class CGameWindow {
  public:
   int background = 0;  // 0 black, 1 white, other grey
   WindowHandle window = 0;
-  uint32_t style = ws::kVisible | ws::kOverlapped;
+  uint32_t style = kDefaultWindowStyle;
   int x = kDefaultPosition, y = kDefaultPosition;
 
   // The clearing colour that matches the background.

@@ -62,8 +62,8 @@ bool SdlWindowSystem::HasDisplay() const { return videoReady_ && !headless_; }
 WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
   if (!videoReady_) return 0;
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (spec.style & ws::kPopup) flags |= SDL_WINDOW_BORDERLESS;
-  if (spec.style & (ws::kMaximizeBox | ws::kThickFrame)) flags |= SDL_WINDOW_RESIZABLE;
+  if (spec.style & window_style::kPopup) flags |= SDL_WINDOW_BORDERLESS;
+  if (spec.style & window_style::kMaximizeBox) flags |= SDL_WINDOW_RESIZABLE;
   int x = spec.x == kDefaultPosition ? int(SDL_WINDOWPOS_UNDEFINED) : spec.x;
   int y = spec.y == kDefaultPosition ? int(SDL_WINDOWPOS_UNDEFINED) : spec.y;
   std::string title = Utf8FromSjis(spec.title);
@@ -101,8 +101,8 @@ void SdlWindowSystem::Raise(WindowHandle window) {
 void SdlWindowSystem::SetStyle(WindowHandle window, uint32_t style) {
   SDL_Window* w = SdlWindow(window);
   if (w == nullptr) return;
-  SDL_SetWindowBordered(w, (style & ws::kPopup) ? SDL_FALSE : SDL_TRUE);
-  SDL_SetWindowResizable(w, (style & (ws::kMaximizeBox | ws::kThickFrame)) ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowBordered(w, (style & window_style::kPopup) ? SDL_FALSE : SDL_TRUE);
+  SDL_SetWindowResizable(w, (style & window_style::kMaximizeBox) ? SDL_TRUE : SDL_FALSE);
 }
 
 void SdlWindowSystem::SetClientSize(WindowHandle window, int width, int height) {

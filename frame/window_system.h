@@ -11,27 +11,19 @@
 
 #include "frame/message_box.h"
 #include "frame/window_messages.h"
+#include "graphics/display_device.h"
 
 namespace tv {
 
-// Window styles, in the values the system's options were written with.
-namespace ws {
-constexpr uint32_t kPopup = 0x80000000;
-constexpr uint32_t kVisible = 0x10000000;
-constexpr uint32_t kCaption = 0x00C00000;
-constexpr uint32_t kSysMenu = 0x00080000;
-constexpr uint32_t kThickFrame = 0x00040000;
-constexpr uint32_t kMinimizeBox = 0x00020000;
-constexpr uint32_t kMaximizeBox = 0x00010000;
-constexpr uint32_t kOverlapped = kCaption | kSysMenu | kMinimizeBox | kMaximizeBox;
-}  // namespace ws
+// The window system's own default: a window that can also be maximised.
+constexpr uint32_t kDefaultWindowStyle = window_style::kGameWindow | window_style::kMaximizeBox;
 
 // The system's default position for x or y.
 constexpr int kDefaultPosition = INT32_MIN;
 
 struct WindowSpec {
   std::string title;  // Shift-JIS
-  uint32_t style = ws::kVisible | ws::kOverlapped;
+  uint32_t style = kDefaultWindowStyle;
   int x = kDefaultPosition, y = kDefaultPosition;
   int width = 640, height = 480;  // client area; for a pop-up the whole window
   int background = 0;             // 0 black, 1 white, other grey

@@ -115,7 +115,7 @@ TEST_F(FrameTest, WindowBearsTheCaptionStyleAndPosition) {
   Make();
   RunWith(CountingScenario, [](CGameFrame& f) {
     EXPECT_EQ(f.SetCaption("My Game"), 1);  // no window yet
-    f.WindowOptions().style = ws::kVisible | ws::kCaption | ws::kSysMenu | ws::kMinimizeBox;
+    f.WindowOptions().style = window_style::kGameWindow;
     f.SetWindowPosition(40, 30);
   });
   // The window is gone by now; the fake kept its creation in the call log.
@@ -139,11 +139,11 @@ TEST_F(FrameTest, CaptionOfALiveWindowChangesTheTitle) {
       EXPECT_EQ(spec.y, 30);
       EXPECT_EQ(spec.width, 640);
       EXPECT_EQ(spec.height, 480);
-      EXPECT_EQ(spec.style & ws::kMaximizeBox, 0u);
+      EXPECT_EQ(spec.style & window_style::kMaximizeBox, 0u);
     }
     CountingScenario(phase);
   }, [](CGameFrame& f) {
-    f.WindowOptions().style = ws::kVisible | ws::kCaption | ws::kSysMenu | ws::kMinimizeBox;
+    f.WindowOptions().style = window_style::kGameWindow;
     f.SetWindowPosition(40, 30);
   });
   EXPECT_EQ(seenResult, 0);

@@ -87,7 +87,7 @@ TEST_F(GameStartTest, SettingsBeforeTheInitialisationScriptAndAGameThatEndsByIts
   EXPECT_EQ(log.lines.front(), "set display 1 640 480 8");
   EXPECT_EQ(log.lines[1], "gameinit");
   EXPECT_EQ(frame->Caption(), Sjis("TamveroPlatform"));
-  EXPECT_EQ(frame->WindowOptions().style, ws::kVisible | ws::kCaption | ws::kSysMenu | ws::kMinimizeBox);
+  EXPECT_EQ(frame->WindowOptions().style, window_style::kGameWindow);
   EXPECT_EQ(log.Count("run"), 2);
   EXPECT_EQ(log.Count("destroy engine"), 1);
   EXPECT_TRUE(windows.boxes.empty());  // no close question
