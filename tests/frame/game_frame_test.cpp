@@ -111,19 +111,7 @@ TEST_F(FrameTest, StartsDevicesInOrderRunsFramesAndClosesWithoutAQuestion) {
   EXPECT_EQ(WindowHookCount(), 0);
 }
 
-TEST_F(FrameTest, WindowBearsTheCaptionStyleAndPosition) {
-  Make();
-  RunWith(CountingScenario, [](CGameFrame& f) {
-    EXPECT_EQ(f.SetCaption("My Game"), 1);  // no window yet
-    f.WindowOptions().style = window_style::kGameWindow;
-    f.SetWindowPosition(40, 30);
-  });
-  // The window is gone by now; the fake kept its creation in the call log.
-  ASSERT_FALSE(windows->calls.empty());
-  EXPECT_EQ(windows->calls.front(), "create");
-}
-
-TEST_F(FrameTest, CaptionOfALiveWindowChangesTheTitle) {
+TEST_F(FrameTest, TheWindowTakesCaptionStyleAndPositionAndTheCaptionCanChange) {
   Make();
   g.endAfter = 2;
   static FakeWindowSystem* fake;
