@@ -15,11 +15,13 @@ std::string& Current() {
 
 }  // namespace
 
+std::string SystemWorkingDirectory() {
+  std::string host = HostWorkingDirectory();
+  return host.empty() ? std::string() : SystemPathFromHost(host);
+}
+
 std::string GetCurrentDirectory() {
-  if (Current().empty()) {
-    std::string host = HostWorkingDirectory();
-    if (!host.empty()) SetCurrentDirectory(SystemPathFromHost(host));
-  }
+  if (Current().empty()) SetCurrentDirectory(SystemWorkingDirectory());
   return Current();
 }
 

@@ -21,6 +21,10 @@ std::string MakeFullPath(std::string_view name);
 // Cuts the last component; 0, or 1 when it cannot go further up.
 int GetParentPath(std::string& path);
 
+// The process's working directory as a system path ("Z:\..."), what
+// start-up hands to SetCurrentDirectory; empty when unknown.
+std::string SystemWorkingDirectory();
+
 // The host directory /a/b as the system's "Z:\a\b\". Names that Shift-JIS
 // can hold become Shift-JIS; others keep their bytes.
 std::string SystemPathFromHost(std::string_view hostPath);

@@ -65,7 +65,7 @@ TEST(Archives, EachKindIsRead) {
   game.Put("a.dat", Archive("qorupack", {{"one.txt", "first"}}));
   game.Put("b.dat", Archive("qorupkEx", {{"raw.txt", "same size"}, {"packed.txt", lzss, 8}}));
   game.Put("c.dat", Archive("qorupkDx", {{"deep\\" + longName, lzss, 8}}));
-  EXPECT_EQ(ReadText("a\\one.txt"), "first");
+  EXPECT_EQ(ReadText("a\\one.txt"), "first");  // the count follows the 8 magic bytes with no zero between
   EXPECT_EQ(ReadText("b\\raw.txt"), "same size");
   EXPECT_EQ(ReadText("b\\packed.txt"), "abcdefgh");
   EXPECT_EQ(ReadText(("c\\deep\\" + longName).c_str()), "abcdefgh");
@@ -100,7 +100,8 @@ TEST(Archives, UnknownOrBrokenArchivesArePassedOver) {
   game.Put("g.dat", Archive("qorupkEx", {{"a\\x.txt", "found"}, {"a\\late.txt", "late"}}));
   game.Put("g/a.dat", Archive("qoruPACK", {{"x.txt", "unknown magic"}}));
   EXPECT_EQ(ReadText("g\\a\\x.txt"), "found");
-  // The count ends the magic: "qorupackX" is no magic of any kind.
+  // One stray byte after the magic: it becomes part of the count, and the
+  // entries read one byte off hold no such member.
   game.Put("g/a.dat", "qorupackX" + Archive("qorupack", {{"x.txt", "shifted"}}).substr(8));
   EXPECT_EQ(ReadText("g\\a\\x.txt"), "found");
   // A directory that ends early holds the entries that are whole.

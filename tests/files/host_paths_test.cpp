@@ -60,8 +60,7 @@ TEST(HostPaths, CurrentDirectoryStartsAsTheProcessDirectory) {
   GameFolder game;
   std::string saved = HostWorkingDirectory();
   ASSERT_EQ(::chdir(game.Root().c_str()), 0);
-  SetCurrentDirectory(game.System());
-  EXPECT_EQ(GetCurrentDirectory(), SystemPathFromHost(game.Root().string()));
+  EXPECT_EQ(SystemWorkingDirectory(), game.System());
   // WriteLines takes its name as the operating system would: from the
   // process's directory, whatever the system's own directory is.
   SetCurrentDirectory("Z:\\elsewhere\\");
