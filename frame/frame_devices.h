@@ -54,6 +54,9 @@ struct FrameParts {
   FrameDevice* midiInput = nullptr;
   // The frame-rate wait at the end of each frame.
   std::function<void()> waitFrame;
+  // Where the pause switch lives when configuration keeps it; empty: the
+  // frame's own flag (SetPauseEnabled).
+  std::function<bool()> pauseEnabled;
   PauseTargets pause;
 };
 

@@ -194,7 +194,7 @@ int32_t CGameFrame::OnMessage(WindowHandle window, uint32_t message, uint32_t wP
     case wm::kClose:
       return OnClose(wParam == 1);
     case wm::kActivateApp:
-      if (pauseEnabled_) OnActivateApp(wParam != 0);
+      if (parts_.pauseEnabled ? parts_.pauseEnabled() : pauseEnabled_) OnActivateApp(wParam != 0);
       return 0;
     default:
       return 0;
