@@ -5,8 +5,7 @@
 
 namespace tv {
 
-DirectDrawDisplay::DirectDrawDisplay(SdlWindowSystem& windows, CGameWindow& options)
-    : windows_(windows), options_(options), device_(windows) {
+DirectDrawDisplay::DirectDrawDisplay(SdlWindowSystem& windows) : windows_(windows), device_(windows) {
   display_.SetPlatform(&device_);
   CDirectDraw::SetCurrent(&display_);
 }
@@ -17,13 +16,14 @@ DirectDrawDisplay::~DirectDrawDisplay() {
 }
 
 WindowHandle DirectDrawDisplay::CreateMainWindow(std::string_view caption) {
-  display_.SetWindowStyle(options_.style);
-  return options_.Create(windows_, caption, display_.Mode() == 0, display_.ScreenWidth(), display_.ScreenHeight());
+  if (options_ == nullptr) return 0;
+  display_.SetWindowStyle(options_->style);
+  return options_->Create(windows_, caption, display_.Mode() == 0, display_.ScreenWidth(), display_.ScreenHeight());
 }
 
 int DirectDrawDisplay::Initialize(WindowHandle window) {
   device_.SetWindow(window);
-  if (display_.Initialize(options_.FillColor()) != 0) return 1;
+  if (display_.Initialize(options_ ? options_->FillColor() : 0) != 0) return 1;
   // The display hears the window's messages before the frame.
   RegisterHook(window);
   return 0;

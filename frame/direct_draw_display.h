@@ -13,7 +13,9 @@ namespace tv {
 
 class DirectDrawDisplay : public FrameDisplay, public CWindowHook {
  public:
-  DirectDrawDisplay(SdlWindowSystem& windows, CGameWindow& options);
+  explicit DirectDrawDisplay(SdlWindowSystem& windows);
+  // The frame's window options, which the window is created from.
+  void SetWindowOptions(CGameWindow* options) { options_ = options; }
   ~DirectDrawDisplay() override;
 
   CDirectDraw& Display() { return display_; }
@@ -33,7 +35,7 @@ class DirectDrawDisplay : public FrameDisplay, public CWindowHook {
 
  private:
   SdlWindowSystem& windows_;
-  CGameWindow& options_;
+  CGameWindow* options_ = nullptr;
   SdlDisplayDevice device_;
   CDirectDraw display_;
 };
