@@ -149,6 +149,10 @@ bool PlayerProcess::Running() {
   return false;
 }
 
+void PlayerProcess::Terminate() {
+  if (Running()) kill(pid_, SIGTERM);
+}
+
 PlayerRun PlayerProcess::Wait(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (Running()) {

@@ -67,6 +67,8 @@ class PlayerProcess {
 
   int Pid() const { return pid_; }
   bool Running();
+  // Asks the player to end, as a desktop session does at log-out.
+  void Terminate();
   PlayerRun Wait(std::chrono::milliseconds timeout);
 
  private:

@@ -1,0 +1,208 @@
+// Games on a real X server (Xvfb): the presented frame read back from the
+// screen, the paused banner, and key presses reaching the script.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/game_folder.h"
+#include "tests/support/xvfb.h"
+
+namespace tv::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The window's client area sits where "WINDOWPOS" puts it (no window
+// manager runs on the test server).
+constexpr int kX = 50, kY = 40;
+
+constexpr char kInit[] =
+    "void main()\n{\n"
+    "\tSetConstParam(\"CAPTION\", \"desktop-game\");\n"
+    "\tSetConstParam(\"WINDOWPOS\", 50, 40);\n"
+    "\tSetWindow(1, 320, 240, %d);\n}\n";
+
+std::string Init(int depth) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, kInit, depth);
+  return buf;
+}
+
+class DesktopGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XvfbServer::Available() || FindTool("xdotool").empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    x = std::make_unique<XvfbServer>(640, 480);
+    if (!x->Ok()) GTEST_SKIP() << "Xvfb did not start";
+  }
+  RunOptions OnDisplay() {
+    RunOptions o;
+    o.headless = false;
+    o.environment = {{"DISPLAY", x->Display()}, {"SDL_AUDIODRIVER", "dummy"}};
+    return o;
+  }
+  // The screen once `ready` holds for it, or the last one after a while.
+  Screenshot WaitFor(const std::function<bool(const Screenshot&)>& ready) {
+    Screenshot shot;
+    for (int i = 0; i < 200; ++i) {
+      shot = x->Capture();
+      if (shot.width > 0 && ready(shot)) break;
+      std::this_thread::sleep_for(20ms);
+    }
+    return shot;
+  }
+  std::string WindowId(const std::string& title) {
+    for (int i = 0; i < 200; ++i) {
+      std::string out;
+      if (RunTool(*x, {"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0 && !out.empty())
+        return out.substr(0, out.find('\n'));
+      std::this_thread::sleep_for(20ms);
+    }
+    return {};
+  }
+  std::unique_ptr<XvfbServer> x;
+};
+
+TEST_F(DesktopGame, ThePresentedFrameShowsTheSecondaryShiftedByItsOffsetWithFilledStrips) {
+  GameFolder game("offset");
+  game.WriteScript("script/gameinit.c", Init(32));
+  game.WriteScript("script/gamestart.c",
+                   "void main()\n{\n"
+                   "\tloop {\n"
+                   "\t\tSetFillColorRGB(0, 0, 255);\n"
+                   "\t\tClearSecondary();\n"
+                   "\t\tSetFillColorRGB(255, 0, 0);\n"
+                   "\t\tClearSecondaryRect(0, 0, 1, 1);\n"
+                   "\t\tSetFillColorRGB(0, 255, 0);\n"
+                   "\t\tSetSecondaryOffset(8, -4);\n"
+                   "\t\thalt;\n\t}\n}\n");
+  PlayerProcess player(game, OnDisplay());
+  // The secondary's top-left pixel (red) shows 8 right and 4 up: its row 4
+  // lands on the client's top row.
+  Screenshot shot = WaitFor([](const Screenshot& s) { return s.At(kX + 8, kY + 100) == 0x0000FF; });
+  ASSERT_GT(shot.width, 0);
+  EXPECT_EQ(shot.At(kX + 8, kY + 100), 0x0000FFu);
+  for (int y : {0, 100, 235}) {
+    EXPECT_EQ(shot.At(kX, kY + y), 0x00FF00u) << "left strip, row " << y;
+    EXPECT_EQ(shot.At(kX + 7, kY + y), 0x00FF00u) << "left strip, row " << y;
+  }
+  for (int x0 : {0, 100, 319}) {
+    EXPECT_EQ(shot.At(kX + x0, kY + 236), 0x00FF00u) << "bottom strip, column " << x0;
+    EXPECT_EQ(shot.At(kX + x0, kY + 239), 0x00FF00u) << "bottom strip, column " << x0;
+  }
+  EXPECT_EQ(shot.At(kX + 319, kY + 235), 0x0000FFu);
+  player.Terminate();
+  PlayerRun run = player.Wait(10s);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("本当に終了するのですか？"), std::string::npos);
+}
+
+TEST_F(DesktopGame, BrightnessOfAnEightBitScreenGoesThroughThePalette) {
+  GameFolder game("palette");
+  game.WriteScript("script/gameinit.c", Init(8));
+  // 3-3-2 ramp: entry 10 + 127 is white in the screen palette of 8-bit modes.
+  game.WriteScript("script/gamestart.c",
+                   "void main()\n{\n"
+                   "\tSetFillColorRGB(255, 255, 255);\n"
+                   "\tloop {\n"
+                   "\t\tClearSecondary();\n"
+                   "\t\tSetBrightness(128);\n"
+                   "\t\thalt;\n\t}\n}\n");
+  PlayerProcess player(game, OnDisplay());
+  Screenshot shot = WaitFor([](const Screenshot& s) {
+    uint32_t p = s.At(kX + 100, kY + 100);
+    return p != 0 && p != 0xFFFFFF;
+  });
+  ASSERT_GT(shot.width, 0);
+  uint32_t p = shot.At(kX + 100, kY + 100);
+  EXPECT_NEAR(int(p >> 16), 128, 3);
+  EXPECT_NEAR(int(p >> 8 & 255), 128, 3);
+  EXPECT_NEAR(int(p & 255), 128, 3);
+  player.Terminate();
+  EXPECT_EQ(player.Wait(10s).exitCode, 0);
+}
+
+TEST_F(DesktopGame, LosingTheFocusPausesBehindTheBannerAndTheGameGoesOnAfterwards) {
+  GameFolder game("pause");
+  game.WriteScript("script/gameinit.c", Init(32));
+  game.WriteScript("script/gamestart.c",
+                   "int n;\n"
+                   "void main()\n{\n"
+                   "\tn = 0;\n"
+                   "\tloop {\n"
+                   "\t\tSetFillColorRGB(0, 0, 128);\n"
+                   "\t\tClearSecondary();\n"
+                   "\t\tn = n + 1;\n"
+                   "\t\tgameflag[0] = n;\n"
+                   "\t\thalt;\n\t}\n}\n");
+  PlayerProcess player(game, OnDisplay());
+  std::string ours = WindowId("desktop-game");
+  ASSERT_FALSE(ours.empty());
+  RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
+  WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000080; });
+
+  // Another window takes the focus.
+  GameFolder other("pause-other");
+  other.WriteScript("script/gameinit.c", "void main()\n{\n\tSetConstParam(\"CAPTION\", \"other-game\");\n\tSetConstParam(\"WINDOWPOS\", 400, 300);\n\tSetWindow(1, 64, 48, 32);\n}\n");
+  other.WriteScript("script/gamestart.c", "void main()\n{\n\tloop { halt; }\n}\n");
+  PlayerProcess second(other, OnDisplay());
+  std::string theirs = WindowId("other-game");
+  ASSERT_FALSE(theirs.empty());
+  RunTool(*x, {"xdotool", "windowfocus", "--sync", theirs});
+
+  // The banner: white text from (160, 230) on the cleared (black) secondary.
+  Screenshot shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000000; });
+  int white = 0;
+  for (int y = 228; y < 250; ++y)
+    for (int x0 = 160; x0 < 320; ++x0) white += shot.At(kX + x0, kY + y) == 0xFFFFFF;
+  EXPECT_GT(white, 30);
+  EXPECT_EQ(shot.At(kX + 10, kY + 10), 0x000000u);
+  EXPECT_EQ(shot.At(kX + 100, kY + 100), 0x000000u);
+
+  // Back in front, the game draws again.
+  RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
+  shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000080; });
+  EXPECT_EQ(shot.At(kX + 200, kY + 235), 0x000080u);
+  second.Terminate();
+  player.Terminate();
+  EXPECT_EQ(player.Wait(10s).exitCode, 0);
+  second.Wait(10s);
+}
+
+TEST_F(DesktopGame, KeyPressesReachTheScriptWhileTheWindowIsInFront) {
+  GameFolder game("keys");
+  game.WriteScript("script/gameinit.c", Init(32));
+  game.WriteScript("script/gamestart.c",
+                   "void main()\n{\n"
+                   "\tloop {\n"
+                   "\t\tKeyInput();\n"
+                   "\t\tif (IsPushKey(44)) gameflag[0] = gameflag[0] + 1;\n"  // Z
+                   "\t\tif (IsPushUpKey()) gameflag[1] = gameflag[1] + 1;\n"
+                   "\t\tif (IsPressKey(72)) gameflag[2] = 1;\n"  // pad 8
+                   "\t\tif (IsPushEscKey()) {\n\t\t\tSaveGameFlag(\"keys.dat\");\n\t\t\treturn;\n\t\t}\n"
+                   "\t\thalt;\n\t}\n}\n");
+  PlayerProcess player(game, OnDisplay());
+  std::string ours = WindowId("desktop-game");
+  ASSERT_FALSE(ours.empty());
+  RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
+  std::this_thread::sleep_for(200ms);
+  for (const char* key : {"z", "z", "Up"}) {
+    RunTool(*x, {"xdotool", "keydown", key});
+    std::this_thread::sleep_for(80ms);
+    RunTool(*x, {"xdotool", "keyup", key});
+    std::this_thread::sleep_for(80ms);
+  }
+  RunTool(*x, {"xdotool", "keydown", "Escape"});
+  PlayerRun run = player.Wait(10s);
+  RunTool(*x, {"xdotool", "keyup", "Escape"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<int32_t> flags = game.ReadFlags("keys.dat");
+  ASSERT_EQ(flags.size(), 1024u) << run.output;
+  EXPECT_EQ(flags[0], 2);  // each press pushed once
+  EXPECT_EQ(flags[1], 1);
+  EXPECT_EQ(flags[2], 0);  // cursor up is not the pad's 8
+}
+
+}  // namespace
+}  // namespace tv::test
