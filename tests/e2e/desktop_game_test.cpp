@@ -21,11 +21,11 @@ constexpr char kInit[] =
     "void main()\n{\n"
     "\tSetConstParam(\"CAPTION\", \"desktop-game\");\n"
     "\tSetConstParam(\"WINDOWPOS\", 50, 40);\n"
-    "\tSetWindow(1, 320, 240, %d);\n}\n";
+    "\tSetWindow(1, %d, %d, %d);\n}\n";
 
-std::string Init(int depth) {
+std::string Init(int depth, int width = 320, int height = 240) {
   char buf[512];
-  std::snprintf(buf, sizeof buf, kInit, depth);
+  std::snprintf(buf, sizeof buf, kInit, width, height, depth);
   return buf;
 }
 
@@ -33,7 +33,7 @@ class DesktopGame : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XvfbServer::Available() || FindTool("xdotool").empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    x = std::make_unique<XvfbServer>(640, 480);
+    x = std::make_unique<XvfbServer>(800, 600);
     if (!x->Ok()) GTEST_SKIP() << "Xvfb did not start";
   }
   RunOptions OnDisplay() {
@@ -125,45 +125,50 @@ TEST_F(DesktopGame, BrightnessOfAnEightBitScreenGoesThroughThePalette) {
 
 TEST_F(DesktopGame, LosingTheFocusPausesBehindTheBannerAndTheGameGoesOnAfterwards) {
   GameFolder game("pause");
-  game.WriteScript("script/gameinit.c", Init(32));
+  game.WriteScript("script/gameinit.c", Init(32, 640, 480));
+  // Each frame is red; the fill colour left behind (navy) is what the
+  // banner's clearing shows.
   game.WriteScript("script/gamestart.c",
-                   "int n;\n"
                    "void main()\n{\n"
-                   "\tn = 0;\n"
                    "\tloop {\n"
-                   "\t\tSetFillColorRGB(0, 0, 128);\n"
+                   "\t\tSetFillColorRGB(255, 0, 0);\n"
                    "\t\tClearSecondary();\n"
-                   "\t\tn = n + 1;\n"
-                   "\t\tgameflag[0] = n;\n"
+                   "\t\tSetFillColorRGB(0, 0, 128);\n"
                    "\t\thalt;\n\t}\n}\n");
   PlayerProcess player(game, OnDisplay());
   std::string ours = WindowId("desktop-game");
   ASSERT_FALSE(ours.empty());
   RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
-  WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000080; });
+  WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0xFF0000; });
 
   // Another window takes the focus.
   GameFolder other("pause-other");
-  other.WriteScript("script/gameinit.c", "void main()\n{\n\tSetConstParam(\"CAPTION\", \"other-game\");\n\tSetConstParam(\"WINDOWPOS\", 400, 300);\n\tSetWindow(1, 64, 48, 32);\n}\n");
+  other.WriteScript("script/gameinit.c",
+                    "void main()\n{\n\tSetConstParam(\"CAPTION\", \"other-game\");\n"
+                    "\tSetConstParam(\"WINDOWPOS\", 720, 540);\n\tSetWindow(1, 64, 48, 32);\n}\n");
   other.WriteScript("script/gamestart.c", "void main()\n{\n\tloop { halt; }\n}\n");
   PlayerProcess second(other, OnDisplay());
   std::string theirs = WindowId("other-game");
   ASSERT_FALSE(theirs.empty());
   RunTool(*x, {"xdotool", "windowfocus", "--sync", theirs});
 
-  // The banner: white text from (160, 230) on the cleared (black) secondary.
-  Screenshot shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000000; });
-  int white = 0;
-  for (int y = 228; y < 250; ++y)
-    for (int x0 = 160; x0 < 320; ++x0) white += shot.At(kX + x0, kY + y) == 0xFFFFFF;
-  EXPECT_GT(white, 30);
-  EXPECT_EQ(shot.At(kX + 10, kY + 10), 0x000000u);
-  EXPECT_EQ(shot.At(kX + 100, kY + 100), 0x000000u);
+  // The banner: white text from (160, 230) on the cleared secondary.
+  Screenshot shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000080; });
+  EXPECT_EQ(shot.At(kX + 10, kY + 10), 0x000080u);
+  int white = 0, whiteElsewhere = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x0 = 0; x0 < 640; ++x0) {
+      bool inBanner = y >= 228 && y < 256 && x0 >= 158 && x0 < 520;
+      (inBanner ? white : whiteElsewhere) += shot.At(kX + x0, kY + y) == 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(white, 100);
+  EXPECT_EQ(whiteElsewhere, 0);
 
   // Back in front, the game draws again.
   RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
-  shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000080; });
-  EXPECT_EQ(shot.At(kX + 200, kY + 235), 0x000080u);
+  shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0xFF0000; });
+  EXPECT_EQ(shot.At(kX + 300, kY + 235), 0xFF0000u);
   second.Terminate();
   player.Terminate();
   EXPECT_EQ(player.Wait(10s).exitCode, 0);
