@@ -1,6 +1,7 @@
 // One finished frame at 640 x 480: the display's DrawFrame with SDL's
 // presentation (dummy video driver: a software renderer), per depth, with
-// the brightness pass off (256) and on (128).
+// the brightness pass off (256) and on (128), in full screen (scaled to the
+// desktop) and, for the desktop's depth, in a window (1:1).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,11 +16,11 @@ namespace {
 void BM_DrawFrame(benchmark::State& state) {
   const int depth = int(state.range(0));
   const int brightness = int(state.range(1));
+  // 8 and 16 bits exist only as full-screen modes; 32 is also the desktop's.
+  const bool fullScreen = state.range(2) != 0;
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
   tv::SdlWindowSystem windows;
   tv::CGameWindow options;
-  // 8 and 16 bits exist only as full-screen modes; 32 is the desktop's.
-  const bool fullScreen = depth != 32;
   tv::WindowHandle window = options.Create(windows, "bench", fullScreen, 640, 480);
   tv::SdlDisplayDevice device(windows);
   device.SetWindow(window);
@@ -42,8 +43,9 @@ void BM_DrawFrame(benchmark::State& state) {
   windows.DestroyWindow(window);
 }
 BENCHMARK(BM_DrawFrame)
-    ->ArgNames({"depth", "brightness"})
-    ->ArgsProduct({{8, 16, 32}, {256, 128}})
+    ->ArgNames({"depth", "brightness", "fullscreen"})
+    ->ArgsProduct({{8, 16, 32}, {256, 128}, {1}})
+    ->ArgsProduct({{32}, {256, 128}, {0}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
