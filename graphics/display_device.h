@@ -42,6 +42,7 @@ class DisplayDevice {
   virtual int DesktopDepth() = 0;
   virtual void DesktopSize(int* width, int* height) = 0;
 
+  // Leaving exclusive cooperation gives the desktop its own mode back.
   virtual bool SetCooperation(Cooperation level) = 0;
   // A full-screen mode of width x height at 8, 16, 24 or 32 bits; shown as a
   // borderless desktop window scaled with its aspect kept. Each depth may

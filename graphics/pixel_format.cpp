@@ -17,7 +17,7 @@ PixelFormat PixelFormat::ForDepth(int depth) {
 Channel Channel::Of(uint32_t mask) {
   if (mask == 0) return {};
   int shift = std::countr_zero(mask);
-  return {shift, std::bit_width(mask >> shift)};
+  return {shift, static_cast<int>(std::bit_width(mask >> shift))};
 }
 
 uint32_t Channel::FromByte(uint32_t c) const {

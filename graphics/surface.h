@@ -35,6 +35,15 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// r cut to a w x h surface (possibly empty).
+inline Rect ClipTo(Rect r, int32_t w, int32_t h) {
+  if (r.left < 0) r.left = 0;
+  if (r.top < 0) r.top = 0;
+  if (r.right > w) r.right = w;
+  if (r.bottom > h) r.bottom = h;
+  return r;
+}
+
 // What a lock hands out: start address, row pitch in bytes, size and format.
 struct PixelView {
   uint8_t* pixels = nullptr;

@@ -1,5 +1,6 @@
 #include "runtime/engine_builtins.h"
 
+#include "graphics/graphics_builtins.h"
 #include "input/keyboard_builtins.h"
 
 namespace tv {
@@ -49,49 +50,49 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"ReleaseMIDI", nullptr},  // 39
     {"IsPlayMIDI", nullptr},  // 40
     {"SetLoopModeMIDI", nullptr},  // 41
-    {"GetBpp", nullptr},  // 42
-    {"LoadBitmap", nullptr},  // 43
-    {"LoadBitmapW", nullptr},  // 44
-    {"SaveBitmap", nullptr},  // 45
-    {"ReleaseBitmap", nullptr},  // 46
-    {"GetPlaneSize", nullptr},  // 47
-    {"SetColorKeyRGB", nullptr},  // 48
-    {"SetColorKeyPos", nullptr},  // 49
-    {"ClearSecondary", nullptr},  // 50
-    {"ClearSecondaryRect", nullptr},  // 51
-    {"SetFillColor", nullptr},  // 52
-    {"SetFillColorRGB", nullptr},  // 53
-    {"SystemMemoryPlane", nullptr},  // 54
-    {"Blt", nullptr},  // 55
-    {"BltRect", nullptr},  // 56
-    {"BltFast", nullptr},  // 57
-    {"BltFastRect", nullptr},  // 58
-    {"BlendBlt", nullptr},  // 59
-    {"BlendBltRect", nullptr},  // 60
-    {"ClipBlt", nullptr},  // 61
-    {"ClipBltRect", nullptr},  // 62
-    {"ClipBltFast", nullptr},  // 63
-    {"ClipBltFastRect", nullptr},  // 64
-    {"ClipBlendBlt", nullptr},  // 65
-    {"ClipBlendBltRect", nullptr},  // 66
-    {"BltR", nullptr},  // 67
-    {"BltRectR", nullptr},  // 68
-    {"BltFastR", nullptr},  // 69
-    {"BltFastRectR", nullptr},  // 70
-    {"BlendBltR", nullptr},  // 71
-    {"BlendBltRectR", nullptr},  // 72
-    {"ClipBltR", nullptr},  // 73
-    {"ClipBltRectR", nullptr},  // 74
-    {"ClipBltFastR", nullptr},  // 75
-    {"ClipBltFastRectR", nullptr},  // 76
-    {"ClipBlendBltR", nullptr},  // 77
-    {"ClipBlendBltRectR", nullptr},  // 78
-    {"EnableBlendColorKey", nullptr},  // 79
-    {"FlushBlt", nullptr},  // 80
-    {"MosaicBlt", nullptr},  // 81
-    {"CreateSurface", nullptr},  // 82
-    {"SwapToSecondary", nullptr},  // 83
-    {"SetSecondaryOffset", nullptr},  // 84
+    {"GetBpp", graphics_script::GetBpp},  // 42
+    {"LoadBitmap", graphics_script::LoadBitmap},  // 43
+    {"LoadBitmapW", graphics_script::LoadBitmapW},  // 44
+    {"SaveBitmap", graphics_script::SaveBitmap},  // 45
+    {"ReleaseBitmap", graphics_script::ReleaseBitmap},  // 46
+    {"GetPlaneSize", graphics_script::GetPlaneSize},  // 47
+    {"SetColorKeyRGB", graphics_script::SetColorKeyRGB},  // 48
+    {"SetColorKeyPos", graphics_script::SetColorKeyPos},  // 49
+    {"ClearSecondary", graphics_script::ClearSecondary},  // 50
+    {"ClearSecondaryRect", graphics_script::ClearSecondaryRect},  // 51
+    {"SetFillColor", graphics_script::SetFillColor},  // 52
+    {"SetFillColorRGB", graphics_script::SetFillColorRGB},  // 53
+    {"SystemMemoryPlane", graphics_script::SystemMemoryPlane},  // 54
+    {"Blt", graphics_script::Blt},  // 55
+    {"BltRect", graphics_script::BltRect},  // 56
+    {"BltFast", graphics_script::BltFast},  // 57
+    {"BltFastRect", graphics_script::BltFastRect},  // 58
+    {"BlendBlt", graphics_script::BlendBlt},  // 59
+    {"BlendBltRect", graphics_script::BlendBltRect},  // 60
+    {"ClipBlt", graphics_script::ClipBlt},  // 61
+    {"ClipBltRect", graphics_script::ClipBltRect},  // 62
+    {"ClipBltFast", graphics_script::ClipBltFast},  // 63
+    {"ClipBltFastRect", graphics_script::ClipBltFastRect},  // 64
+    {"ClipBlendBlt", graphics_script::ClipBlendBlt},  // 65
+    {"ClipBlendBltRect", graphics_script::ClipBlendBltRect},  // 66
+    {"BltR", graphics_script::BltR},  // 67
+    {"BltRectR", graphics_script::BltRectR},  // 68
+    {"BltFastR", graphics_script::BltFastR},  // 69
+    {"BltFastRectR", graphics_script::BltFastRectR},  // 70
+    {"BlendBltR", graphics_script::BlendBltR},  // 71
+    {"BlendBltRectR", graphics_script::BlendBltRectR},  // 72
+    {"ClipBltR", graphics_script::ClipBltR},  // 73
+    {"ClipBltRectR", graphics_script::ClipBltRectR},  // 74
+    {"ClipBltFastR", graphics_script::ClipBltFastR},  // 75
+    {"ClipBltFastRectR", graphics_script::ClipBltFastRectR},  // 76
+    {"ClipBlendBltR", graphics_script::ClipBlendBltR},  // 77
+    {"ClipBlendBltRectR", graphics_script::ClipBlendBltRectR},  // 78
+    {"EnableBlendColorKey", graphics_script::EnableBlendColorKey},  // 79
+    {"FlushBlt", graphics_script::FlushBlt},  // 80
+    {"MosaicBlt", graphics_script::MosaicBlt},  // 81
+    {"CreateSurface", graphics_script::CreateSurface},  // 82
+    {"SwapToSecondary", graphics_script::SwapToSecondary},  // 83
+    {"SetSecondaryOffset", graphics_script::SetSecondaryOffset},  // 84
     {"SetFPS", nullptr},  // 85
     {"GetFPS", nullptr},  // 86
     {"GetRealFPS", nullptr},  // 87
@@ -103,10 +104,10 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"RestartTimeAll", nullptr},  // 93
     {"FPSLayerOn", nullptr},  // 94
     {"FPSLayerOff", nullptr},  // 95
-    {"SetBrightness", nullptr},  // 96
-    {"RealizePalette", nullptr},  // 97
-    {"FlushPalette", nullptr},  // 98
-    {"SetSystemMemoryUse", nullptr},  // 99
+    {"SetBrightness", graphics_script::SetBrightness},  // 96
+    {"RealizePalette", graphics_script::RealizePalette},  // 97
+    {"FlushPalette", graphics_script::FlushPalette},  // 98
+    {"SetSystemMemoryUse", graphics_script::SetSystemMemoryUse},  // 99
     {"TextLayerOn", nullptr},  // 100
     {"TextLayerOff", nullptr},  // 101
     {"TextMove", nullptr},  // 102
@@ -156,18 +157,18 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"MouseLayerOff", nullptr},  // 146
     {"GetMouseInfo", nullptr},  // 147
     {"SetMouseInfo", nullptr},  // 148
-    {"EnableBackupPlane", nullptr},  // 149
-    {"DisableBackupPlane", nullptr},  // 150
-    {"SnapToBackupPlane", nullptr},  // 151
-    {"BltFromBackupPlane", nullptr},  // 152
-    {"SaveBackupPlane", nullptr},  // 153
+    {"EnableBackupPlane", graphics_script::EnableBackupPlane},  // 149
+    {"DisableBackupPlane", graphics_script::DisableBackupPlane},  // 150
+    {"SnapToBackupPlane", graphics_script::SnapToBackupPlane},  // 151
+    {"BltFromBackupPlane", graphics_script::BltFromBackupPlane},  // 152
+    {"SaveBackupPlane", graphics_script::SaveBackupPlane},  // 153
     {"OpenSenario", nullptr},  // 154
     {"ReadSenario", nullptr},  // 155
     {"OpenSenario2", nullptr},  // 156
     {"ReadSenarioToString", nullptr},  // 157
     {"ReadLineToString", nullptr},  // 158
-    {"SetDisplayMode", nullptr},  // 159
-    {"ChangeDisplayMode", nullptr},  // 160
+    {"SetDisplayMode", graphics_script::SetDisplayMode},  // 159
+    {"ChangeDisplayMode", graphics_script::ChangeDisplayMode},  // 160
     {"LoadFile", nullptr},  // 161
     {"SaveFile", nullptr},  // 162
     {"new", nullptr},  // 163
