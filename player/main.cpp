@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "files/paths.h"
+#include "frame/direct_draw_display.h"
 #include "frame/game_frame.h"
 #include "frame/game_start.h"
 #include "frame/message_box.h"
@@ -17,7 +18,6 @@
 #include "input/keyboard.h"
 #include "input/sdl_keyboard.h"
 #include "player/no_runtime.h"
-#include "player/provisional_display.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   }
 
   tv::SdlWindowSystem windows;
-  tv::ProvisionalDisplay display(windows);
+  tv::DirectDrawDisplay display(windows);
   tv::CKeyInput keyboard(std::make_unique<tv::SdlKeyboard>());
   SteadyPace pace;
 

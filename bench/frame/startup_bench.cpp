@@ -11,17 +11,17 @@
 #include "frame/sdl_window_system.h"
 #include "input/keyboard.h"
 #include "input/sdl_keyboard.h"
-#include "player/provisional_display.h"
+#include "frame/direct_draw_display.h"
 
 namespace {
 
 tv::CGameFrame* g_frame = nullptr;
 
-class CountingDisplay : public tv::ProvisionalDisplay {
+class CountingDisplay : public tv::DirectDrawDisplay {
  public:
-  using ProvisionalDisplay::ProvisionalDisplay;
+  using DirectDrawDisplay::DirectDrawDisplay;
   void DrawFrame() override {
-    ProvisionalDisplay::DrawFrame();
+    DirectDrawDisplay::DrawFrame();
     ++frames;
   }
   int frames = 0;
