@@ -31,5 +31,16 @@ TEST(PlayerStart, AFolderArgumentRunsTheGameThere) {
   EXPECT_NE(run.output.find(missing.Path().string()), std::string::npos) << run.output;
 }
 
+TEST(PlayerStart, NoDisplayAtAllEndsWithTheWindowFailureBox) {
+  GameFolder game("nodisplay");
+  game.WriteScript("script/gamestart.c", "void main()\n{\n}\n");
+  RunOptions options;
+  options.headless = false;
+  options.environment = {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":9999"}, {"SDL_AUDIODRIVER", "dummy"}};
+  PlayerRun run = RunPlayer(game, options);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("[CreateWindowに失敗] 再起動すればなおるかも？"), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace tv::test
