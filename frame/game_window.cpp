@@ -14,7 +14,6 @@ WindowHandle CGameWindow::Create(WindowSystem& system, std::string_view caption,
     spec.x = 0;
     spec.y = 0;
     system.DesktopSize(&spec.width, &spec.height);
-    spec.fullScreen = true;
   } else {
     spec.style = style;
     spec.x = x;

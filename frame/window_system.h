@@ -27,7 +27,6 @@ struct WindowSpec {
   int x = kDefaultPosition, y = kDefaultPosition;
   int width = 640, height = 480;  // client area; for a pop-up the whole window
   int background = 0;             // 0 black, 1 white, other grey
-  bool fullScreen = false;        // a pop-up covering the desktop
 };
 
 // Called by DispatchMessage and for messages the system sends at once
