@@ -116,6 +116,23 @@ TEST(Game, TheInitialisationScriptShapesTheWindowAndDisplay) {
   EXPECT_EQ(flags[5], 0);  // code 0: back to a window
 }
 
+TEST(Game, AFullScreenStartRunsAtTheRequestedDepth) {
+  GameFolder game("full-screen");
+  game.WriteScript("script/gameinit.c", "void main()\n{\n\tSetWindow(0, 640, 480, 16);\n}\n");
+  game.WriteScript("script/gamestart.c",
+                   "void main()\n{\n"
+                   "\tgameflag[0] = GetBpp();\n"
+                   "\tgameflag[1] = ChangeDisplayMode(2);\n"  // code 0: a window at the desktop's depth
+                   "\tgameflag[2] = GetBpp();\n"
+                   "\tSaveGameFlag(\"flags.dat\");\n}\n");
+  RUN_GAME(game, run);
+  std::vector<int32_t> flags = game.ReadFlags("flags.dat");
+  ASSERT_EQ(flags.size(), 1024u) << run.output;
+  EXPECT_EQ(flags[0], 16);
+  EXPECT_EQ(flags[1], 0);
+  EXPECT_EQ(flags[2], 32);
+}
+
 TEST(Game, BrightnessDarkensTheFinishedFrameOfADirectColourScreen) {
   GameFolder game("brightness");
   game.WriteScript("script/gameinit.c", "void main()\n{\n\tSetWindow(1, 64, 48, 32);\n}\n");
