@@ -122,7 +122,7 @@ TEST(Game, AFullScreenStartRunsAtTheRequestedDepth) {
   game.WriteScript("script/gamestart.c",
                    "void main()\n{\n"
                    "\tgameflag[0] = GetBpp();\n"
-                   "\tgameflag[1] = ChangeDisplayMode(2);\n"  // code 0: a window at the desktop's depth
+                   "\tgameflag[1] = ChangeDisplayMode(1);\n"  // code A, 0 at first: a window at the desktop's depth
                    "\tgameflag[2] = GetBpp();\n"
                    "\tSaveGameFlag(\"flags.dat\");\n}\n");
   RUN_GAME(game, run);
