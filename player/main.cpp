@@ -2,11 +2,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "files/paths.h"
 #include "frame/direct_draw_display.h"
@@ -17,27 +15,13 @@
 #include "input/input_devices.h"
 #include "input/keyboard.h"
 #include "input/sdl_keyboard.h"
-#include "player/no_runtime.h"
+#include "player/runtime_parts.h"
 
 namespace {
 
 // The single-instance guard is named after the program as the game's own
 // copy would be: one installed player runs many games, each of them once.
 std::string ProgramPathForGame() { return tv::GetCurrentDirectory() + "player"; }
-
-// 60 frames a second until the frame-rate timer is wired in.
-class SteadyPace {
- public:
-  void Wait() {
-    next_ += std::chrono::microseconds(16667);
-    auto now = std::chrono::steady_clock::now();
-    if (next_ < now) next_ = now;
-    std::this_thread::sleep_until(next_);
-  }
-
- private:
-  std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
-};
 
 }  // namespace
 
@@ -54,12 +38,11 @@ int main(int argc, char** argv) {
   tv::SdlWindowSystem windows;
   tv::DirectDrawDisplay display(windows);
   tv::CKeyInput keyboard(std::make_unique<tv::SdlKeyboard>());
-  SteadyPace pace;
 
   tv::FrameParts parts;
   parts.display = &display;
   parts.keyboard = &keyboard;
-  parts.waitFrame = [&pace] { pace.Wait(); };
+  tv::AddRuntimeParts(parts);
 
   tv::CGameFrame frame(windows, parts);
   display.SetWindowOptions(&frame.WindowOptions());
@@ -71,8 +54,8 @@ int main(int argc, char** argv) {
     return 1;
   });
 
-  tv::NoRuntime runtime;
-  int result = frame.Run(ProgramPathForGame(), [&runtime](tv::CGameFrame& f) { tv::StartGame(f, runtime); });
+  std::unique_ptr<tv::GameRuntime> runtime = tv::MakeGameRuntime(frame, display);
+  int result = frame.Run(ProgramPathForGame(), [&runtime](tv::CGameFrame& f) { tv::StartGame(f, *runtime); });
   tv::SetMessageBoxHandler(nullptr);
   tv::Input() = {};
   return result;
