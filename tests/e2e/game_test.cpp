@@ -12,14 +12,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kNoRuntime[] = "スクリプトファイルscript/gamestart.cがありませんでした。";
-
-// Runs the game; skips while the player cannot run scripts yet.
-#define RUN_GAME(game, run)                                                                       \
-  PlayerRun run = RunPlayer(game);                                                                \
-  if (game.Exists("script/gamestart.c") && run.output.find(kNoRuntime) != std::string::npos) \
-    GTEST_SKIP() << "the player does not run scripts yet";                                        \
+// Runs the game; skips while the player is built without the script runtime.
+#ifdef TV_PLAYER_RUNS_SCRIPTS
+#define RUN_GAME(game, run)        \
+  PlayerRun run = RunPlayer(game); \
   ASSERT_FALSE(run.timedOut) << run.output
+#else
+#define RUN_GAME(game, run) \
+  PlayerRun run;            \
+  GTEST_SKIP() << "the player is built without the script runtime"
+#endif
 
 TEST(Game, AScriptThatReturnsEndsTheGameWithoutAQuestion) {
   GameFolder game("normal-end");
