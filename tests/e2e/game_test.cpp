@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "tests/support/bmp_image.h"
 #include "tests/support/game_folder.h"
@@ -12,16 +13,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the game; skips while the player is built without the script runtime.
+// Skips while the player is built without the script runtime.
 #ifdef TV_PLAYER_RUNS_SCRIPTS
+#define SKIP_WITHOUT_SCRIPTS()
+#else
+#define SKIP_WITHOUT_SCRIPTS() GTEST_SKIP() << "the player is built without the script runtime"
+#endif
+
 #define RUN_GAME(game, run)        \
+  SKIP_WITHOUT_SCRIPTS();          \
   PlayerRun run = RunPlayer(game); \
   ASSERT_FALSE(run.timedOut) << run.output
-#else
-#define RUN_GAME(game, run) \
-  PlayerRun run;            \
-  GTEST_SKIP() << "the player is built without the script runtime"
-#endif
 
 TEST(Game, AScriptThatReturnsEndsTheGameWithoutAQuestion) {
   GameFolder game("normal-end");
@@ -161,6 +163,36 @@ TEST(Game, BrightnessDarkensTheFinishedFrameOfADirectColourScreen) {
   EXPECT_NEAR(int(d >> 16), 100, 2);
   EXPECT_NEAR(int(d >> 8 & 255), 50, 2);
   EXPECT_NEAR(int(d & 255), 20, 2);
+}
+
+// A game that runs until the test leaves a flag file for it.
+void WriteWaitingGame(const GameFolder& game, bool multiInstance) {
+  if (multiInstance) game.WriteScript("script/gameinit.c", "void main()\n{\n\tSetConstParam(\"ENABLEMULTIAPP\", 1);\n}\n");
+  game.WriteScript("script/gamestart.c",
+                   "void main()\n{\n\tloop {\n\t\tif (LoadGameFlag(\"stop.dat\") == 0) return;\n\t\thalt;\n\t}\n}\n");
+}
+
+TEST(Game, ASecondCopyOfTheSameGameEndsUnlessTheGameAllowsSeveral) {
+  SKIP_WITHOUT_SCRIPTS();
+  for (bool multi : {false, true}) {
+    SCOPED_TRACE(multi ? "several allowed" : "one copy");
+    GameFolder game("instances");
+    WriteWaitingGame(game, multi);
+    PlayerProcess first(game);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(first.Running());
+    PlayerProcess second(game);
+    std::this_thread::sleep_for(300ms);
+    if (multi) {
+      EXPECT_TRUE(second.Running());
+    } else {
+      PlayerRun run = second.Wait(2s);
+      EXPECT_EQ(run.exitCode, 1) << run.output;
+    }
+    game.Write("stop.dat", std::string(4096, '\0'));
+    EXPECT_EQ(first.Wait(10s).exitCode, 0);
+    if (multi) EXPECT_EQ(second.Wait(10s).exitCode, 0);
+  }
 }
 
 }  // namespace
