@@ -191,7 +191,9 @@ TEST(Game, ASecondCopyOfTheSameGameEndsUnlessTheGameAllowsSeveral) {
     }
     game.Write("stop.dat", std::string(4096, '\0'));
     EXPECT_EQ(first.Wait(10s).exitCode, 0);
-    if (multi) EXPECT_EQ(second.Wait(10s).exitCode, 0);
+    if (multi) {
+      EXPECT_EQ(second.Wait(10s).exitCode, 0);
+    }
   }
 }
 
