@@ -175,6 +175,48 @@ TEST_F(DesktopGame, LosingTheFocusPausesBehindTheBannerAndTheGameGoesOnAfterward
   second.Wait(10s);
 }
 
+TEST_F(DesktopGame, WithPausingOffTheGameKeepsRunningBehindAnotherWindow) {
+  GameFolder game("no-pause");
+  game.WriteScript("script/gameinit.c",
+                   "void main()\n{\n\tSetConstParam(\"ENABLEPAUSE\", 0);\n"
+                   "\tSetConstParam(\"CAPTION\", \"desktop-game\");\n\tSetConstParam(\"WINDOWPOS\", 50, 40);\n"
+                   "\tSetWindow(1, 320, 240, 32);\n}\n");
+  // The picture alternates between red and green every frame.
+  game.WriteScript("script/gamestart.c",
+                   "int n;\n"
+                   "void main()\n{\n\tloop {\n"
+                   "\t\tn = 1 - n;\n"
+                   "\t\tif (n) SetFillColorRGB(255, 0, 0); else SetFillColorRGB(0, 255, 0);\n"
+                   "\t\tClearSecondary();\n\t\thalt;\n\t}\n}\n");
+  PlayerProcess player(game, OnDisplay());
+  std::string ours = WindowId("desktop-game");
+  ASSERT_FALSE(ours.empty());
+  RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
+  GameFolder other("no-pause-other");
+  other.WriteScript("script/gameinit.c",
+                    "void main()\n{\n\tSetConstParam(\"CAPTION\", \"other-game\");\n"
+                    "\tSetConstParam(\"WINDOWPOS\", 500, 400);\n\tSetWindow(1, 64, 48, 32);\n}\n");
+  other.WriteScript("script/gamestart.c", "void main()\n{\n\tloop { halt; }\n}\n");
+  PlayerProcess second(other, OnDisplay());
+  std::string theirs = WindowId("other-game");
+  ASSERT_FALSE(theirs.empty());
+  RunTool(*x, {"xdotool", "windowfocus", "--sync", theirs});
+  std::this_thread::sleep_for(200ms);
+  // Still changing while in the background.
+  bool red = false, green = false;
+  for (int i = 0; i < 100 && !(red && green); ++i) {
+    uint32_t p = x->Capture().At(kX + 10, kY + 10);
+    red = red || p == 0xFF0000;
+    green = green || p == 0x00FF00;
+    std::this_thread::sleep_for(7ms);
+  }
+  EXPECT_TRUE(red && green);
+  second.Terminate();
+  player.Terminate();
+  EXPECT_EQ(player.Wait(10s).exitCode, 0);
+  second.Wait(10s);
+}
+
 TEST_F(DesktopGame, KeyPressesReachTheScriptWhileTheWindowIsInFront) {
   GameFolder game("keys");
   game.WriteScript("script/gameinit.c", Init(32));
