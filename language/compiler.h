@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "language/script_memory.h"
@@ -38,6 +39,9 @@ class ScriptCompiler {
   uint32_t MeasuredLength() const;
   // Bytes of emitted instructions: the region handed to the machine.
   uint32_t CodeLength() const;
+  // The address of a global of the last pass (a placeholder while measuring),
+  // for tools and tests that look at a program's variables.
+  std::optional<Addr> FindGlobal(std::string_view name) const;
 
  private:
   struct Impl;

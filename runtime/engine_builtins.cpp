@@ -2,6 +2,7 @@
 
 #include "graphics/graphics_builtins.h"
 #include "input/keyboard_builtins.h"
+#include "runtime/core_builtins.h"
 
 namespace tv {
 
@@ -9,8 +10,8 @@ namespace tv {
 // null name marks where the host variables are registered. A null handler is
 // a family that does not exist yet: its name stays unregistered.
 const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
-    {"InnerLog", nullptr},  // 1
-    {"InnerLogMes", nullptr},  // 2
+    {"InnerLog", builtin::InnerLog},  // 1
+    {"InnerLogMes", builtin::InnerLogMes},  // 2
     {"LoadWave", nullptr},  // 3
     {"PlayWave", nullptr},  // 4
     {"PlayWave2", nullptr},  // 5
@@ -93,15 +94,15 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"CreateSurface", graphics_script::CreateSurface},  // 82
     {"SwapToSecondary", graphics_script::SwapToSecondary},  // 83
     {"SetSecondaryOffset", graphics_script::SetSecondaryOffset},  // 84
-    {"SetFPS", nullptr},  // 85
-    {"GetFPS", nullptr},  // 86
-    {"GetRealFPS", nullptr},  // 87
-    {"ResetTime", nullptr},  // 88
-    {"GetTime", nullptr},  // 89
-    {"PauseTime", nullptr},  // 90
-    {"RestartTime", nullptr},  // 91
-    {"PauseTimeAll", nullptr},  // 92
-    {"RestartTimeAll", nullptr},  // 93
+    {"SetFPS", builtin::SetFPS},  // 85
+    {"GetFPS", builtin::GetFPS},  // 86
+    {"GetRealFPS", builtin::GetRealFPS},  // 87
+    {"ResetTime", builtin::ResetTime},  // 88
+    {"GetTime", builtin::GetTime},  // 89
+    {"PauseTime", builtin::PauseTime},  // 90
+    {"RestartTime", builtin::RestartTime},  // 91
+    {"PauseTimeAll", builtin::PauseTimeAll},  // 92
+    {"RestartTimeAll", builtin::RestartTimeAll},  // 93
     {"FPSLayerOn", nullptr},  // 94
     {"FPSLayerOff", nullptr},  // 95
     {"SetBrightness", graphics_script::SetBrightness},  // 96
@@ -121,14 +122,14 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"TextBlend", nullptr},  // 110
     {"TextBlt", nullptr},  // 111
     {"TextGetSize", nullptr},  // 112
-    {"strcpy", nullptr},  // 113
-    {"strncpy", nullptr},  // 114
-    {"strcat", nullptr},  // 115
-    {"sprintf", nullptr},  // 116
-    {"sprintf0", nullptr},  // 117
-    {"sprintf1", nullptr},  // 118
-    {"sprintf2", nullptr},  // 119
-    {"sprintf3", nullptr},  // 120
+    {"strcpy", builtin::Strcpy},  // 113
+    {"strncpy", builtin::Strncpy},  // 114
+    {"strcat", builtin::Strcat},  // 115
+    {"sprintf", builtin::Sprintf},  // 116
+    {"sprintf0", builtin::Sprintf},  // 117
+    {"sprintf1", builtin::Sprintf},  // 118
+    {"sprintf2", builtin::Sprintf},  // 119
+    {"sprintf3", builtin::Sprintf},  // 120
     {"KeyInput", builtins::KeyInput},  // 121
     {"IsPressUpKey", builtins::IsPressUpKey},  // 122
     {"IsPressDownKey", builtins::IsPressDownKey},  // 123
@@ -169,28 +170,28 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"ReadLineToString", nullptr},  // 158
     {"SetDisplayMode", graphics_script::SetDisplayMode},  // 159
     {"ChangeDisplayMode", graphics_script::ChangeDisplayMode},  // 160
-    {"LoadFile", nullptr},  // 161
-    {"SaveFile", nullptr},  // 162
-    {"new", nullptr},  // 163
-    {"delete", nullptr},  // 164
+    {"LoadFile", builtin::LoadFile},  // 161
+    {"SaveFile", builtin::SaveFile},  // 162
+    {"new", builtin::New},  // 163
+    {"delete", builtin::Delete},  // 164
     {"LoadLibrary", nullptr},  // 165
     {"FreeLibrary", nullptr},  // 166
     {"GetFunction", nullptr},  // 167
-    {"Rand", nullptr},  // 168
-    {"GetCurrentDirectory", nullptr},  // 169
-    {"SetCurrentDirectory", nullptr},  // 170
-    {"SetConstParam", nullptr},  // 171
-    {"GetConstParam", nullptr},  // 172
-    {"LoadGameFlag", nullptr},  // 173
-    {"SaveGameFlag", nullptr},  // 174
-    {"LoadGameFlag2", nullptr},  // 175
-    {"SaveGameFlag2", nullptr},  // 176
-    {"ResetGameFlag", nullptr},  // 177
-    {"ResetGameFlag2", nullptr},  // 178
+    {"Rand", builtin::Rand},  // 168
+    {"GetCurrentDirectory", builtin::GetCurrentDirectory},  // 169
+    {"SetCurrentDirectory", builtin::SetCurrentDirectory},  // 170
+    {"SetConstParam", builtin::SetConstParam},  // 171
+    {"GetConstParam", builtin::GetConstParam},  // 172
+    {"LoadGameFlag", builtin::LoadGameFlag},  // 173
+    {"SaveGameFlag", builtin::SaveGameFlag},  // 174
+    {"LoadGameFlag2", builtin::LoadGameFlag2},  // 175
+    {"SaveGameFlag2", builtin::SaveGameFlag2},  // 176
+    {"ResetGameFlag", builtin::ResetGameFlag},  // 177
+    {"ResetGameFlag2", builtin::ResetGameFlag2},  // 178
     // (the host variables gameflag, gameflag2 and string are registered here)
     {nullptr, nullptr},
-    {"SetWindow", nullptr},  // 179
-    {"SetDebugMode", nullptr},  // 180
+    {"SetWindow", builtin::SetWindow},  // 179
+    {"SetDebugMode", builtin::SetDebugMode},  // 180
 }};
 
 }  // namespace tv

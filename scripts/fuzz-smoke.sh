@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang into build-fuzz/ (or $FUZZ_BUILD_DIR)
 # and runs each for a short time: FUZZ_SECONDS each (default 20). A target
 # fuzz/<area>/<name>_fuzz.cpp built as fuzz_<name> picks up <name>.dict
-# beside its source as its dictionary. Findings go to build-fuzz/findings/.
+# beside its source as its dictionary and the files in seeds/ there as the
+# start of its corpus. Findings go to build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}
@@ -19,6 +20,8 @@ while IFS= read -r target; do
   source_dir=$(dirname "$(find fuzz -name "${name#fuzz_}_fuzz.cpp" | head -n 1)")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
+  # Inputs kept beside the target (findings that once failed) seed its corpus.
+  [ -d "$source_dir/seeds" ] && cp -n "$source_dir/seeds"/* "$corpus"/ 2>/dev/null || true
   args=(-max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$build/findings/$name-")
   [ -f "$source_dir/${name#fuzz_}.dict" ] && args+=(-dict="$source_dir/${name#fuzz_}.dict")
   echo "== $name for ${seconds}s"

@@ -13,15 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Skips while the player is built without the script runtime.
-#ifdef TV_PLAYER_RUNS_SCRIPTS
-#define SKIP_WITHOUT_SCRIPTS()
-#else
-#define SKIP_WITHOUT_SCRIPTS() GTEST_SKIP() << "the player is built without the script runtime"
-#endif
-
 #define RUN_GAME(game, run)        \
-  SKIP_WITHOUT_SCRIPTS();          \
   PlayerRun run = RunPlayer(game); \
   ASSERT_FALSE(run.timedOut) << run.output
 
@@ -173,7 +165,6 @@ void WriteWaitingGame(const GameFolder& game, bool multiInstance) {
 }
 
 TEST(Game, ASecondCopyOfTheSameGameEndsUnlessTheGameAllowsSeveral) {
-  SKIP_WITHOUT_SCRIPTS();
   for (bool multi : {false, true}) {
     SCOPED_TRACE(multi ? "several allowed" : "one copy");
     GameFolder game("instances");

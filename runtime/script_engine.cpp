@@ -1,0 +1,44 @@
+#include "runtime/script_engine.h"
+
+#include "frame/clock.h"
+#include "runtime/core_builtins.h"
+#include "runtime/engine_builtins.h"
+#include "runtime/engine_pools.h"
+#include "runtime/platform_settings.h"
+
+namespace tv {
+namespace {
+
+CScriptEngine* gCurrent = nullptr;
+
+}  // namespace
+
+CScriptEngine* CurrentEngine() { return gCurrent; }
+
+CScriptEngine::CScriptEngine(Engine engine) : CScriptManager(engine) {
+  gCurrent = this;
+  CreateEnginePools();
+  CreateStringTable();
+  SeedRandom(Now());
+  for (const EngineBuiltin& b : kEngineBuiltins) {
+    if (b.name == nullptr) {
+      names().RegisterVariable("gameflag", GameFlagBank(0));
+      names().RegisterVariable("gameflag2", GameFlagBank(1));
+      names().RegisterVariable("string", StringTableAddress());
+    } else if (b.handler != nullptr) {
+      names().RegisterFunction(b.name, b.handler);
+    }
+  }
+}
+
+// Released in this order: the pools, the string buffers, the blocks of
+// `new`; then the display and the devices forget what the game set.
+CScriptEngine::~CScriptEngine() {
+  DestroyEnginePools();
+  DestroyStringTable();
+  FreeAllBlocks();
+  Hooks().EngineEnded();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+}  // namespace tv
