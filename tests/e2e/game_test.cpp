@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "tests/support/bmp_image.h"
@@ -186,6 +187,21 @@ TEST(Game, ASecondCopyOfTheSameGameEndsUnlessTheGameAllowsSeveral) {
       EXPECT_EQ(second.Wait(10s).exitCode, 0);
     }
   }
+}
+
+TEST(Game, TheDemoRunsUntilItIsAskedToEnd) {
+  GameFolder game("demo");
+  for (const char* script : {"script/gameinit.c", "script/gamestart.c"}) {
+    std::ifstream in(std::string(TV_SOURCE_DIR) + "/demo/" + script, std::ios::binary);
+    game.Write(script, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  PlayerProcess demo(game);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(demo.Running());
+  demo.Terminate();
+  PlayerRun run = demo.Wait(10s);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_FALSE(game.Exists("CompileError.txt")) << run.output;
 }
 
 }  // namespace
