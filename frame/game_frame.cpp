@@ -132,6 +132,10 @@ void CGameFrame::PrepareForBox() {
   }
 }
 
+void CGameFrame::SetCursorVisible(bool visible) {
+  if (parts_.display) parts_.display->SetCursorVisible(visible);
+}
+
 void CGameFrame::InformationBox(std::string_view caption, std::string_view text) {
   PrepareForBox();
   windows_.MessageBox(window_, caption, text, MessageBoxKind::Information);

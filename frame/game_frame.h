@@ -50,6 +50,9 @@ class CGameFrame : public CWindowHook {
   // Where the window is created; an existing window moves at once.
   void SetWindowPosition(int x, int y);
 
+  // The system cursor over the window, through the display that tracks it.
+  void SetCursorVisible(bool visible);
+
   void InformationBox(std::string_view caption, std::string_view text);
   bool YesNoBox(std::string_view caption, std::string_view text);
 

@@ -40,7 +40,7 @@ bool LoadChosenScript(GameStart& s) {
     s.frame->InformationBox(Sjis("スクリプト読み込みエラー"), Sjis("スクリプトファイルscript/gamestart.cがありませんでした。"));
     return false;
   }
-  s.frame->Windows().ShowCursor(true);
+  s.frame->SetCursorVisible(true);
   DialogResult chosen = s.dialog(request);
   if (chosen.outcome == DialogOutcome::Unavailable) {
     s.frame->InformationBox(Sjis("スクリプト読み込みエラー"),
