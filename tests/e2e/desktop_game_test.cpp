@@ -61,6 +61,19 @@ class DesktopGame : public ::testing::Test {
     }
     return {};
   }
+  // Another game with a small window in the corner, given the focus; null
+  // when its window did not appear.
+  std::unique_ptr<PlayerProcess> FocusAnotherGame(const GameFolder& other) {
+    other.WriteScript("script/gameinit.c",
+                      "void main()\n{\n\tSetConstParam(\"CAPTION\", \"other-game\");\n"
+                      "\tSetConstParam(\"WINDOWPOS\", 720, 540);\n\tSetWindow(1, 64, 48, 32);\n}\n");
+    other.WriteScript("script/gamestart.c", "void main()\n{\n\tloop { halt; }\n}\n");
+    auto game = std::make_unique<PlayerProcess>(other, OnDisplay());
+    std::string id = WindowId("other-game");
+    if (id.empty()) return nullptr;
+    RunTool(*x, {"xdotool", "windowfocus", "--sync", id});
+    return game;
+  }
   std::unique_ptr<XvfbServer> x;
 };
 
@@ -143,14 +156,8 @@ TEST_F(DesktopGame, LosingTheFocusPausesBehindTheBannerAndTheGameGoesOnAfterward
 
   // Another window takes the focus.
   GameFolder other("pause-other");
-  other.WriteScript("script/gameinit.c",
-                    "void main()\n{\n\tSetConstParam(\"CAPTION\", \"other-game\");\n"
-                    "\tSetConstParam(\"WINDOWPOS\", 720, 540);\n\tSetWindow(1, 64, 48, 32);\n}\n");
-  other.WriteScript("script/gamestart.c", "void main()\n{\n\tloop { halt; }\n}\n");
-  PlayerProcess second(other, OnDisplay());
-  std::string theirs = WindowId("other-game");
-  ASSERT_FALSE(theirs.empty());
-  RunTool(*x, {"xdotool", "windowfocus", "--sync", theirs});
+  std::unique_ptr<PlayerProcess> second = FocusAnotherGame(other);
+  ASSERT_TRUE(second);
 
   // The banner: white text from (160, 230) on the cleared secondary.
   Screenshot shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000080; });
@@ -169,10 +176,10 @@ TEST_F(DesktopGame, LosingTheFocusPausesBehindTheBannerAndTheGameGoesOnAfterward
   RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
   shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0xFF0000; });
   EXPECT_EQ(shot.At(kX + 300, kY + 235), 0xFF0000u);
-  second.Terminate();
+  second->Terminate();
   player.Terminate();
   EXPECT_EQ(player.Wait(10s).exitCode, 0);
-  second.Wait(10s);
+  second->Wait(10s);
 }
 
 TEST_F(DesktopGame, WithPausingOffTheGameKeepsRunningBehindAnotherWindow) {
@@ -193,14 +200,8 @@ TEST_F(DesktopGame, WithPausingOffTheGameKeepsRunningBehindAnotherWindow) {
   ASSERT_FALSE(ours.empty());
   RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
   GameFolder other("no-pause-other");
-  other.WriteScript("script/gameinit.c",
-                    "void main()\n{\n\tSetConstParam(\"CAPTION\", \"other-game\");\n"
-                    "\tSetConstParam(\"WINDOWPOS\", 500, 400);\n\tSetWindow(1, 64, 48, 32);\n}\n");
-  other.WriteScript("script/gamestart.c", "void main()\n{\n\tloop { halt; }\n}\n");
-  PlayerProcess second(other, OnDisplay());
-  std::string theirs = WindowId("other-game");
-  ASSERT_FALSE(theirs.empty());
-  RunTool(*x, {"xdotool", "windowfocus", "--sync", theirs});
+  std::unique_ptr<PlayerProcess> second = FocusAnotherGame(other);
+  ASSERT_TRUE(second);
   std::this_thread::sleep_for(200ms);
   // Still changing while in the background.
   bool red = false, green = false;
@@ -211,10 +212,10 @@ TEST_F(DesktopGame, WithPausingOffTheGameKeepsRunningBehindAnotherWindow) {
     std::this_thread::sleep_for(7ms);
   }
   EXPECT_TRUE(red && green);
-  second.Terminate();
+  second->Terminate();
   player.Terminate();
   EXPECT_EQ(player.Wait(10s).exitCode, 0);
-  second.Wait(10s);
+  second->Wait(10s);
 }
 
 TEST_F(DesktopGame, KeyPressesReachTheScriptWhileTheWindowIsInFront) {
