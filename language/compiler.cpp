@@ -33,7 +33,27 @@ void ScriptCompiler::SetBuffer(Addr start, uint32_t size) {
 
 bool ScriptCompiler::OpenListing(std::string_view name) { return impl_->listing.Open(name); }
 
+namespace {
+
+// The first look: the same parse with nothing written, to learn which
+// functions call which before any code depends on it.
+CallGraph ReadCalls(std::string_view fileName, const CompileEnvironment& environment) {
+  CallGraph graph;
+  SourcePlace place;
+  Lexer lexer(place, nullptr);
+  if (lexer.Open(fileName) != 0) return graph;
+  Diagnostics silent(place, true);
+  CodeGenerator gen(silent, nullptr, environment.names);
+  Parser parser(lexer, gen, silent, environment);
+  parser.RecordCallsInto(&graph);
+  parser.ParseFile();
+  return graph;
+}
+
+}  // namespace
+
 int ScriptCompiler::Compile(std::string_view fileName) {
+  const CallGraph calls = ReadCalls(fileName, impl_->environment);
   SourcePlace place;
   Listing* listing = impl_->listing.IsOpen() ? &impl_->listing : nullptr;
   Lexer lexer(place, listing);
@@ -45,6 +65,7 @@ int ScriptCompiler::Compile(std::string_view fileName) {
   CodeGenerator gen(diagnostics, listing, impl_->environment.names);
   gen.SetBuffer(impl_->start, impl_->size);
   Parser parser(lexer, gen, diagnostics, impl_->environment);
+  parser.UseCallGraph(&calls);
   parser.ParseFile();
   gen.Finish();
   impl_->listing.Close();

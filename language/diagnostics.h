@@ -14,7 +14,8 @@ class Diagnostics {
  public:
   static constexpr const char* kFileName = "CompileError.txt";
 
-  explicit Diagnostics(const SourcePlace& place) : place_(place) {}
+  // A silent one only counts: for a first look at the source.
+  explicit Diagnostics(const SourcePlace& place, bool silent = false) : place_(place), tried_(silent) {}
   ~Diagnostics() { Finish(); }
   Diagnostics(const Diagnostics&) = delete;
   Diagnostics& operator=(const Diagnostics&) = delete;

@@ -370,9 +370,11 @@ OperandDesc Parser::Call(const std::string& name, OperandDesc callee) {
     return OperandDesc::Pending();
   }
   // Values already delivered into operand words of this function would be
-  // overwritten if the callee comes back here by recursion: they wait on the
-  // stack during the call instead.
-  const uint32_t spilled = static_cast<uint32_t>(gen_.OpenRequests());
+  // overwritten if the callee came back here by recursion: then, and only
+  // then, they wait on the stack during the call instead.
+  if (recording_ != nullptr) recording_->AddCall(function_, name);
+  const bool reenters = calls_ != nullptr && calls_->Reaches(name, function_);
+  const uint32_t spilled = reenters ? static_cast<uint32_t>(gen_.OpenRequests()) : 0;
   for (uint32_t i = 0; i < spilled; ++i) {
     gen_.Emit(Op::PUSH, {Operand::Patch()});
     gen_.stackCount += 4;

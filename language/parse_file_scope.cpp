@@ -64,7 +64,7 @@ void Parser::Import() {
     return;
   }
   std::string name = Text();
-  int r = environment_.import ? environment_.import(name) : 1;
+  int r = recording_ != nullptr ? 0 : environment_.import ? environment_.import(name) : 1;
   if (r != 0) {
     diagnostics_.Report(Msg::ImportMissing);
   } else {
@@ -159,6 +159,7 @@ void Parser::Initializer(Addr address, bool isArray, uint32_t count) {
 
 void Parser::FunctionDefinition(const std::string& name) {
   Advance();  // (
+  function_ = name;
   gen_.DefineFunction(name);
   gen_.symbols.BeginFunction();
   gen_.symbols.SetInParameterList(true);

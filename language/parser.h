@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "language/call_graph.h"
 #include "language/code_generator.h"
 #include "language/compiler.h"
 #include "language/diagnostics.h"
@@ -36,6 +37,10 @@ class Parser {
 
   Parser(Lexer& lexer, CodeGenerator& gen, Diagnostics& diagnostics, const CompileEnvironment& environment);
   void ParseFile();
+  // A first look records the calls into `graph` and loads no plug-in; later
+  // passes ask `graph` which calls can come back to their caller.
+  void RecordCallsInto(CallGraph* graph) { recording_ = graph; }
+  void UseCallGraph(const CallGraph* graph) { calls_ = graph; }
 
   // For tests of single expressions and statements.
   OperandDesc Expression();
@@ -111,6 +116,9 @@ class Parser {
   bool labelDefined_ = false;
   int depth_ = 0;
   bool abandoned_ = false;  // nesting went too deep
+  std::string function_;    // the function being compiled
+  CallGraph* recording_ = nullptr;
+  const CallGraph* calls_ = nullptr;
 };
 
 }  // namespace tv

@@ -155,5 +155,30 @@ TEST_F(CompilerTest, ListingOfLabelsAndTwoTargetForms) {
   }
 }
 
+// A call that cannot come back to its caller leaves values in flight in
+// their operand words, as everywhere else; only a recursive one keeps them
+// on the stack meanwhile.
+TEST_F(CompilerTest, ValuesInFlightStayInPlaceUnlessTheCallCanComeBack) {
+  // "PUSH _" lines of one function's listing: its arguments, and any value
+  // kept on the stack across a call.
+  auto pushesOfPatches = [&](const std::string& function) {
+    std::string listing = folder.Read("debug_asm.txt");
+    size_t from = listing.find("<<" + function + ">>:");
+    size_t to = listing.find(">>:", from + 4);
+    int n = 0;
+    for (size_t at = listing.find("PUSH   \t_", from); at < to; at = listing.find("PUSH   \t_", at + 1)) ++n;
+    return n;
+  };
+  const char* plain = "int x;\nint f(int a) { return a; }\nint g(int a) { return f(a); }\n"
+                      "void main() { x = f(1) + g(2); }\n";
+  ASSERT_EQ(Build(plain, {true, 0}).result, 0);
+  EXPECT_EQ(pushesOfPatches("main"), 0);
+
+  const char* recursive = "int x;\nint f(int a) { if (a < 2) return a; return f(a - 1) + f(a - 2); }\n"
+                          "void main() { x = f(3); }\n";
+  ASSERT_EQ(Build(recursive, {true, 0}).result, 0);
+  EXPECT_EQ(pushesOfPatches("f"), 3) << "two arguments and the first call's value";
+}
+
 }  // namespace
 }  // namespace tv::test
