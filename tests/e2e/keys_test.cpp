@@ -69,12 +69,17 @@ class Keys : public ::testing::Test {
     while (windows->PeekMessage(&m)) {
     }
   }
-  // Sends the xdotool command, then takes snapshots until `ready` holds.
+  // Sends the xdotool command and waits until the key event has arrived.
   void Send(std::vector<std::string> command) {
     command.insert(command.begin(), "xdotool");
     ASSERT_EQ(RunTool(*x, command), 0);
-    std::this_thread::sleep_for(30ms);
-    Pump();
+    for (int i = 0; i < 200; ++i) {
+      WindowMessage m;
+      bool key = false;
+      while (windows->PeekMessage(&m)) key = key || (m.message >= wm::kKeyFirst && m.message <= wm::kKeyLast);
+      if (key) return;
+      std::this_thread::sleep_for(5ms);
+    }
   }
   int32_t Ask(int32_t (*query)(int32_t*), int code) {
     StoreWord(args, code);
