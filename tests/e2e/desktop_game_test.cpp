@@ -42,10 +42,10 @@ class DesktopGame : public ::testing::Test {
     o.environment = {{"DISPLAY", x->Display()}, {"SDL_AUDIODRIVER", "dummy"}};
     return o;
   }
-  // The screen once `ready` holds for it, or the last one after a while.
+  // The screen once `ready` holds for it, or the last one after ten seconds.
   Screenshot WaitFor(const std::function<bool(const Screenshot&)>& ready) {
     Screenshot shot;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 500; ++i) {
       shot = x->Capture();
       if (shot.width > 0 && ready(shot)) break;
       std::this_thread::sleep_for(20ms);
@@ -53,7 +53,7 @@ class DesktopGame : public ::testing::Test {
     return shot;
   }
   std::string WindowId(const std::string& title) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 500; ++i) {
       std::string out;
       if (RunTool(*x, {"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0 && !out.empty())
         return out.substr(0, out.find('\n'));

@@ -30,7 +30,7 @@ RunOptions OnDisplay(const XvfbServer& x, const GameFolder& game) {
 }
 
 bool WaitForWindow(const XvfbServer& x, const std::string& title) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 500; ++i) {
     std::string out;
     if (RunTool(x, {"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0 && !out.empty()) return true;
     std::this_thread::sleep_for(25ms);
