@@ -13,17 +13,17 @@ MessageBoxHandler& Handler() {
   return handler;
 }
 
-int Headless(std::string_view caption, std::string_view text, MessageBoxKind kind) {
+}  // namespace
+
+int HeadlessMessageBox(std::string_view caption, std::string_view text, MessageBoxKind kind) {
   std::string line = "[" + Utf8FromSjis(caption) + "] " + Utf8FromSjis(text) + (kind == MessageBoxKind::YesNo ? " (Yes)\n" : "\n");
   std::fputs(line.c_str(), stderr);
   return 1;
 }
 
-}  // namespace
-
 int ShowMessageBox(std::string_view caption, std::string_view text, MessageBoxKind kind) {
   const MessageBoxHandler& h = Handler();
-  return h ? h(caption, text, kind) : Headless(caption, text, kind);
+  return h ? h(caption, text, kind) : HeadlessMessageBox(caption, text, kind);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }

@@ -1,6 +1,7 @@
 #include "runtime/engine_builtins.h"
 
 #include "graphics/graphics_builtins.h"
+#include "input/keyboard_builtins.h"
 #include "runtime/core_builtins.h"
 
 namespace tv {
@@ -129,23 +130,23 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"sprintf1", builtin::Sprintf},  // 118
     {"sprintf2", builtin::Sprintf},  // 119
     {"sprintf3", builtin::Sprintf},  // 120
-    {"KeyInput", nullptr},  // 121
-    {"IsPressUpKey", nullptr},  // 122
-    {"IsPressDownKey", nullptr},  // 123
-    {"IsPressLeftKey", nullptr},  // 124
-    {"IsPressRightKey", nullptr},  // 125
-    {"IsPressReturnKey", nullptr},  // 126
-    {"IsPressSpaceKey", nullptr},  // 127
-    {"IsPressEscKey", nullptr},  // 128
-    {"IsPushUpKey", nullptr},  // 129
-    {"IsPushDownKey", nullptr},  // 130
-    {"IsPushLeftKey", nullptr},  // 131
-    {"IsPushRightKey", nullptr},  // 132
-    {"IsPushReturnKey", nullptr},  // 133
-    {"IsPushSpaceKey", nullptr},  // 134
-    {"IsPushEscKey", nullptr},  // 135
-    {"IsPushKey", nullptr},  // 136
-    {"IsPressKey", nullptr},  // 137
+    {"KeyInput", builtins::KeyInput},  // 121
+    {"IsPressUpKey", builtins::IsPressUpKey},  // 122
+    {"IsPressDownKey", builtins::IsPressDownKey},  // 123
+    {"IsPressLeftKey", builtins::IsPressLeftKey},  // 124
+    {"IsPressRightKey", builtins::IsPressRightKey},  // 125
+    {"IsPressReturnKey", builtins::IsPressReturnKey},  // 126
+    {"IsPressSpaceKey", builtins::IsPressSpaceKey},  // 127
+    {"IsPressEscKey", builtins::IsPressEscKey},  // 128
+    {"IsPushUpKey", builtins::IsPushUpKey},  // 129
+    {"IsPushDownKey", builtins::IsPushDownKey},  // 130
+    {"IsPushLeftKey", builtins::IsPushLeftKey},  // 131
+    {"IsPushRightKey", builtins::IsPushRightKey},  // 132
+    {"IsPushReturnKey", builtins::IsPushReturnKey},  // 133
+    {"IsPushSpaceKey", builtins::IsPushSpaceKey},  // 134
+    {"IsPushEscKey", builtins::IsPushEscKey},  // 135
+    {"IsPushKey", builtins::IsPushKey},  // 136
+    {"IsPressKey", builtins::IsPressKey},  // 137
     {"IsPushJoyKey", nullptr},  // 138
     {"IsPressJoyKey", nullptr},  // 139
     {"SetJoyButtonMax", nullptr},  // 140

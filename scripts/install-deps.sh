@@ -17,6 +17,8 @@ packages=(
   libasound2-dev libcdio-dev
   libfontconfig-dev fontconfig
   fonts-ipafont-gothic fonts-ipafont-mincho
+  # the file-open dialog when a game has no start script
+  zenity
   # end-to-end tests in a real X server
   xvfb xdotool x11-utils
 )

@@ -1,0 +1,53 @@
+#include "frame/direct_draw_display.h"
+
+#include "frame/sdl_banner_text.h"
+#include "graphics/device_context.h"
+
+namespace tv {
+
+DirectDrawDisplay::DirectDrawDisplay(SdlWindowSystem& windows) : windows_(windows), device_(windows) {
+  display_.SetPlatform(&device_);
+  CDirectDraw::SetCurrent(&display_);
+}
+
+DirectDrawDisplay::~DirectDrawDisplay() {
+  UnregisterHook();
+  if (CDirectDraw::Current() == &display_) CDirectDraw::SetCurrent(nullptr);
+}
+
+WindowHandle DirectDrawDisplay::CreateMainWindow(std::string_view caption) {
+  if (options_ == nullptr) return 0;
+  display_.SetWindowStyle(options_->style);
+  return options_->Create(windows_, caption, display_.Mode() == 0, display_.ScreenWidth(), display_.ScreenHeight());
+}
+
+int DirectDrawDisplay::Initialize(WindowHandle window) {
+  device_.SetWindow(window);
+  if (display_.Initialize(options_ ? options_->FillColor() : 0) != 0) return 1;
+  // The display hears the window's messages before the frame.
+  RegisterHook(window);
+  return 0;
+}
+
+void DirectDrawDisplay::Terminate() {
+  UnregisterHook();
+  display_.Terminate();
+  device_.SetWindow(0);
+}
+
+void DirectDrawDisplay::ShowPaused() {
+  display_.ClearSecondary();
+  DeviceContext* dc = nullptr;
+  if (display_.BeginPaintSecondary(&dc) == 0 && dc != nullptr) {
+    DrawBannerText(*dc, 160, 230, "Game is paused... This is not a bug !!", 0xFFFFFF);
+    display_.EndPaintSecondary();
+  }
+  display_.PresentSecondary();
+}
+
+int32_t DirectDrawDisplay::OnMessage(WindowHandle window, uint32_t message, uint32_t wParam, int32_t) {
+  if (window != HookedWindow()) return 0;
+  return display_.OnWindowMessage(message, wParam);
+}
+
+}  // namespace tv

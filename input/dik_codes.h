@@ -1,0 +1,40 @@
+// Keyboard scan codes as scripts name keys: the DIK table of the platform
+// the system was written for.
+#pragma once
+
+#include <cstdint>
+
+namespace tv::dik {
+
+enum : uint8_t {
+  kEscape = 0x01, k1 = 0x02, k2, k3, k4, k5, k6, k7, k8, k9, k0 = 0x0B,
+  kMinus = 0x0C, kEquals = 0x0D, kBack = 0x0E, kTab = 0x0F,
+  kQ = 0x10, kW, kE, kR, kT, kY, kU, kI, kO, kP = 0x19,
+  kLBracket = 0x1A, kRBracket = 0x1B, kReturn = 0x1C, kLControl = 0x1D,
+  kA = 0x1E, kS, kD, kF, kG, kH, kJ, kK, kL = 0x26,
+  kSemicolon = 0x27, kApostrophe = 0x28, kGrave = 0x29, kLShift = 0x2A, kBackslash = 0x2B,
+  kZ = 0x2C, kX, kC, kV, kB, kN, kM = 0x32,
+  kComma = 0x33, kPeriod = 0x34, kSlash = 0x35, kRShift = 0x36, kMultiply = 0x37,
+  kLMenu = 0x38, kSpace = 0x39, kCapital = 0x3A,
+  kF1 = 0x3B, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10 = 0x44,
+  kNumLock = 0x45, kScroll = 0x46,
+  kNumpad7 = 0x47, kNumpad8 = 0x48, kNumpad9 = 0x49, kSubtract = 0x4A,
+  kNumpad4 = 0x4B, kNumpad5 = 0x4C, kNumpad6 = 0x4D, kAdd = 0x4E,
+  kNumpad1 = 0x4F, kNumpad2 = 0x50, kNumpad3 = 0x51, kNumpad0 = 0x52, kDecimal = 0x53,
+  kOem102 = 0x56, kF11 = 0x57, kF12 = 0x58,
+  kF13 = 0x64, kF14 = 0x65, kF15 = 0x66,
+  kKana = 0x70, kAbntC1 = 0x73, kConvert = 0x79, kNoConvert = 0x7B, kYen = 0x7D,
+  kNumpadEquals = 0x8D, kPrevTrack = 0x90, kKanji = 0x94, kStop = 0x95,
+  kNextTrack = 0x99, kNumpadEnter = 0x9C, kRControl = 0x9D,
+  kMute = 0xA0, kCalculator = 0xA1, kPlayPause = 0xA2, kMediaStop = 0xA4,
+  kVolumeDown = 0xAE, kVolumeUp = 0xB0, kWebHome = 0xB2, kNumpadComma = 0xB3,
+  kDivide = 0xB5, kSysRq = 0xB7, kRMenu = 0xB8, kPause = 0xC5,
+  kHome = 0xC7, kUp = 0xC8, kPrior = 0xC9, kLeft = 0xCB, kRight = 0xCD,
+  kEnd = 0xCF, kDown = 0xD0, kNext = 0xD1, kInsert = 0xD2, kDelete = 0xD3,
+  kLWin = 0xDB, kRWin = 0xDC, kApps = 0xDD, kPower = 0xDE, kSleep = 0xDF,
+  kWake = 0xE3, kWebSearch = 0xE5, kWebFavorites = 0xE6, kWebRefresh = 0xE7,
+  kWebStop = 0xE8, kWebForward = 0xE9, kWebBack = 0xEA, kMyComputer = 0xEB,
+  kMail = 0xEC, kMediaSelect = 0xED,
+};
+
+}  // namespace tv::dik

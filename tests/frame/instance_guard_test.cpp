@@ -1,0 +1,79 @@
+#include "frame/instance_guard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace tv {
+namespace {
+
+std::string TempDir() {
+  auto dir = std::filesystem::temp_directory_path() / ("tv-guard-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+  return dir.string();
+}
+
+TEST(InstanceGuard, TheNameIsTheProgramPathWithPlusForBackslash) {
+  EXPECT_EQ(InstanceMutexName("Z:\\home\\u\\game\\player"), "Z:+home+u+game+player");
+}
+
+TEST(InstanceGuard, ASecondCopyFindsTheFirstAndAsksItToShow) {
+  std::string dir = TempDir();
+  std::atomic<int> requests{0};
+  CInstanceGuard first(dir);
+  ASSERT_FALSE(first.Create("Z:+games+a+player"));
+  first.Listen([&] { ++requests; });
+
+  CInstanceGuard second(dir);
+  EXPECT_TRUE(second.Create("Z:+games+a+player"));
+  EXPECT_TRUE(second.AskHolderToShow());
+  EXPECT_EQ(requests.load(), 1);
+
+  // Another game's name is free, and so is this one once the first ends.
+  CInstanceGuard other(dir);
+  EXPECT_FALSE(other.Create("Z:+games+b+player"));
+  first.Release();
+  CInstanceGuard third(dir);
+  EXPECT_FALSE(third.Create("Z:+games+a+player"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InstanceGuard, NobodyListeningMeansTheRequestFails) {
+  std::string dir = TempDir();
+  CInstanceGuard first(dir);
+  ASSERT_FALSE(first.Create("Z:+quiet"));
+  CInstanceGuard second(dir);
+  EXPECT_TRUE(second.Create("Z:+quiet"));
+  EXPECT_FALSE(second.AskHolderToShow());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InstanceGuard, LongNamesStillKeepGamesApart) {
+  std::string dir = TempDir();
+  std::string a(400, 'a'), b = a;
+  b.back() = 'b';
+  CInstanceGuard ga(dir), gb(dir);
+  EXPECT_FALSE(ga.Create(a));
+  EXPECT_FALSE(gb.Create(b));
+  CInstanceGuard again(dir);
+  EXPECT_TRUE(again.Create(a));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InstanceGuard, AFolderOthersCanWriteToIsNotTrusted) {
+  auto dir = std::filesystem::temp_directory_path() / ("tv-guard-open-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::permissions(dir, std::filesystem::perms::all, std::filesystem::perm_options::replace);
+  CInstanceGuard a(dir.string()), b(dir.string());
+  EXPECT_FALSE(a.Create("Z:+x"));
+  EXPECT_FALSE(b.Create("Z:+x"));  // no lock taken: both run
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tv
