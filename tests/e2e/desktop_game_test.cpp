@@ -93,7 +93,10 @@ TEST_F(DesktopGame, ThePresentedFrameShowsTheSecondaryShiftedByItsOffsetWithFill
   PlayerProcess player(game, OnDisplay());
   // The secondary's top-left pixel (red) shows 8 right and 4 up: its row 4
   // lands on the client's top row.
-  Screenshot shot = WaitFor([](const Screenshot& s) { return s.At(kX + 8, kY + 100) == 0x0000FF; });
+  // Wait for a whole presented frame: the picture and both strips.
+  Screenshot shot = WaitFor([](const Screenshot& s) {
+    return s.At(kX + 8, kY + 100) == 0x0000FF && s.At(kX, kY + 100) == 0x00FF00 && s.At(kX + 100, kY + 239) == 0x00FF00;
+  });
   ASSERT_GT(shot.width, 0);
   EXPECT_EQ(shot.At(kX + 8, kY + 100), 0x0000FFu);
   for (int y : {0, 100, 235}) {
