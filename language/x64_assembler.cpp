@@ -152,6 +152,48 @@ void Assembler::Pop(Reg r) {
 }
 
 void Assembler::CallReg(Reg r) { OpRR({0xFF}, 2, r); }
+
+uint32_t Assembler::CallRel32() {
+  Byte(0xE8);
+  uint32_t at = Size();
+  Dword(0);
+  return at;
+}
+
+void Assembler::Mov64(Reg dst, Reg src) {
+  Rex(true, src, 0, dst);
+  Byte(0x89);
+  Byte(static_cast<uint8_t>(0xC0 | ((src & 7) << 3) | (dst & 7)));
+}
+
+void Assembler::AndImm8_64(Reg r, int8_t imm) {
+  Rex(true, 0, 0, r);
+  Byte(0x83);
+  Byte(static_cast<uint8_t>(0xE0 | (r & 7)));
+  Byte(static_cast<uint8_t>(imm));
+}
+
+void Assembler::Cmp64(Reg a, Reg b) {
+  Rex(true, b, 0, a);
+  Byte(0x39);
+  Byte(static_cast<uint8_t>(0xC0 | ((b & 7) << 3) | (a & 7)));
+}
+
+void Assembler::Lea64(Reg dst, Mem src) {
+  Rex(true, dst, 0, src.absolute ? 0 : src.base);
+  Byte(0x8D);
+  ModRm(dst, src);
+}
+
+uint32_t Assembler::LoadScaledEax(Reg index) {
+  Rex(false, 0, index, 0);
+  Byte(0x8B);
+  Byte(0x04);                                           // mod 00, reg eax, SIB
+  Byte(static_cast<uint8_t>(0x85 | ((index & 7) << 3)));  // scale 4, no base: disp32
+  uint32_t at = Size();
+  Dword(0);
+  return at;
+}
 void Assembler::JmpReg(Reg r) { OpRR({0xFF}, 4, r); }
 
 }  // namespace tv::x64

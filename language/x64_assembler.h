@@ -83,6 +83,13 @@ class Assembler {
   void Push(Reg r);
   void Pop(Reg r);
   void CallReg(Reg r);                       // call r64
+  uint32_t CallRel32();                      // call rel32; returns the field's position
+  void Mov64(Reg dst, Reg src);              // mov r64, r64
+  void AndImm8_64(Reg r, int8_t imm);        // and r64, imm8
+  void Cmp64(Reg a, Reg b);                  // cmp r64, r64
+  void Lea64(Reg dst, Mem src);              // lea r64, [m]
+  // mov eax, [index*4 + disp32]; returns the position of disp32.
+  uint32_t LoadScaledEax(Reg index);
   void JmpReg(Reg r);                        // jmp r64
   void Ret() { Byte(0xC3); }
   void Ud2() {

@@ -82,7 +82,10 @@ void CodeBuilder::ColdExit(Addr next, uint32_t result) {
 namespace {
 
 // Registers that carry operand values; the first five survive native calls.
-constexpr Reg kPool[] = {R12, R13, R14, R15, RBP, RSI, R8, R9, R10, R11};
+constexpr Reg kPool[] = {R12, R13, RBP, RSI, R8, R9, R10, R11};
+// Script calls become host calls while the host stack below r15 has room
+// for them; deeper ones are plain jumps.
+constexpr int32_t kHostCallRoom = 64 * 1024;
 constexpr bool CallerSaved(Reg r) { return r == RSI || (r >= R8 && r <= R11); }
 
 bool EndsBlock(uint8_t op) {
@@ -181,6 +184,25 @@ Mem OptimizingEmitter::Stack(int n, Reg scratch, bool* dynamic) {
 uint32_t OptimizingEmitter::ColdHere() {
   uint32_t at = b_.cold.Size();
   coldOwners.push_back({at, i_});
+  return at;
+}
+
+uint32_t OptimizingEmitter::ColdDispatch() {
+  Assembler& c = b_.cold;
+  uint32_t at = ColdHere();
+  Assembler::Label trap;
+  c.AluImm(kSub, RAX, f_.start);
+  c.Byte(0xC1);  // ror eax, 2: a misaligned address becomes huge
+  c.Byte(0xC8);
+  c.Byte(0x02);
+  c.AluImm(kCmp, RAX, f_.length / 4);
+  c.Jcc(kAboveEqual, trap);
+  b_.table.push_back({true, c.LoadScaledEax(RAX)});
+  c.Test(RAX, RAX);
+  c.Jcc(kEqual, trap);
+  c.JmpReg(RAX);
+  c.Bind(trap);
+  c.Ud2();
   return at;
 }
 
@@ -543,13 +565,46 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       break;
     case Op::CALL:
       if (stableTarget(1)) {
+        // A host call beside the script's own: its return lands here, and
+        // goes on only if the script returned where this call said.
         a_.MovImm(Mem::At(RBX), next_);
         a_.AluImm(kAdd, RBX, 4);
-        JumpTo(at_ + 4);
+        a_.Lea64(RCX, Mem::At(R15, -kHostCallRoom));
+        a_.Cmp64(RSP, RCX);
+        const int target = f_.IndexAt(Constant(at_ + 4));
+        uint32_t deep = ColdHere();
+        b_.Jmp(b_.cold, target);  // no room for another host call: a plain jump
+        b_.JccCold(kBelowEqual, deep);
+        b_.rel.push_back({false, a_.CallRel32(), target});
+        a_.AluImm(kCmp, RAX, next_);
+        b_.JccCold(kNotEqual, ColdDispatch());
       } else {
         Plain();
       }
       break;
+    case Op::RETURN:
+    case Op::RETURNNUM: {
+      a_.AluImm(kSub, RBX, 4);
+      a_.Mov(RAX, Mem::At(RBX));
+      a_.Test(RAX, RAX);
+      uint32_t stop = ColdHere();
+      b_.ColdExit(next_, 0);
+      b_.JccCold(kEqual, stop);
+      if (x.op == Code(Op::RETURNNUM)) {
+        Value v = Operand(1, RCX);
+        if (v.imm) {
+          a_.MovImm(Mem::Abs(f_.ret), v.value);
+        } else {
+          a_.Mov(Mem::Abs(f_.ret), v.reg);
+        }
+      }
+      // Back through a host return when the matching call was one; its
+      // landing checks the address.
+      a_.Cmp64(RSP, R15);
+      b_.JccCold(kAboveEqual, ColdDispatch());
+      a_.Ret();
+      break;
+    }
     case Op::CALLUF: {
       Value fn = Operand(1, RAX);
       Value args = Operand(2, RDI);
@@ -570,13 +625,17 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       }
       if (fn.imm) a_.MovImm(RAX, fn.value);
       a_.Mov(Mem::Abs(f_.sp), RBX);
+      // Open host calls may have left rsp off the 16-byte alignment.
+      a_.Mov64(R14, RSP);
+      a_.AndImm8_64(RSP, -16);
       a_.CallReg(RAX);
+      a_.Mov64(RSP, R14);
       a_.Mov(RBX, Mem::Abs(f_.sp));
       DropCallerSaved();
       StoreResult(3, RAX);
       break;
     }
-    default:  // HALT, RETURN, RETURNNUM, XALT: control leaves through the table
+    default:  // HALT, XALT: control leaves through the table
       Plain();
       break;
   }

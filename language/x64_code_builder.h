@@ -109,6 +109,7 @@ class OptimizingEmitter {
   void Trap(Cond c);                     // conditional jump to a cold ud2
   void Plain();                          // this instruction from its template
   uint32_t ColdHere();                   // the cold offset, owned by this instruction
+  uint32_t ColdDispatch();               // cold code that goes to the bytecode address in eax
   void JumpTo(Addr target);              // to a target word's instruction, or through the table
 
   CodeBuilder& b_;

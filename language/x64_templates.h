@@ -15,8 +15,8 @@
 // Every unit from 0xF000 up emits 4 bytes.
 //
 // Register use: eax, ecx, edx, edi are scratch; ebx caches SP and is stored
-// back before native calls and at every exit. rbp, rsi and r8-r15 belong to
-// the optimizing emitter, which keeps operand values there. Every control
+// back before native calls and at every exit; r15 holds the host stack
+// height at entry. rbp, rsi, r8-r14 belong to the optimizing emitter. Every control
 // transfer goes through the image's own jump table, so it can only land on an
 // instruction of the image; the fast path compares the target word with its
 // translated value and jumps directly.
@@ -85,16 +85,19 @@ constexpr uint16_t REL(int n) { return static_cast<uint16_t>(0xFC00 + n); }
   TVX_LD_ECX(1), 0x31, 0xC0, 0x3B, 0x0C, 0x25, W(2), 0x0F, setcc, 0xC0, TVX_LD_EDX(3), TVX_ST
 
 // Entered from the host with the native address to resume in rdi; saves
-// the callee-saved registers the code uses and keeps rsp 16-byte aligned.
+// the callee-saved registers the code uses, keeps rsp 16-byte aligned and
+// r15 at that height: script calls made as host calls sit below it.
 inline constexpr uint16_t kEntryStub[] = {
     0x53, 0x55, 0x41, 0x54, 0x41, 0x55, 0x41, 0x56, 0x41, 0x57,  // push rbx, rbp, r12-r15
     0x48, 0x83, 0xEC, 0x08,                                      // sub rsp, 8
+    0x49, 0x89, 0xE7,                                            // mov r15, rsp
     0x8B, 0x1C, 0x25, kSp,                                       // mov ebx, [SP]
     0xFF, 0xE7,                                                  // jmp rdi
     kEnd};
-// Every exit comes here with its result in eax.
+// Every exit comes here with its result in eax, whatever host calls are open.
 inline constexpr uint16_t kExitRoutine[] = {
     0x89, 0x1C, 0x25, kSp,                                       // mov [SP], ebx
+    0x4C, 0x89, 0xFC,                                            // mov rsp, r15
     0x48, 0x83, 0xC4, 0x08,                                      // add rsp, 8
     0x41, 0x5F, 0x41, 0x5E, 0x41, 0x5D, 0x41, 0x5C, 0x5D, 0x5B,  // pop r15-r12, rbp, rbx
     0xC3, kEnd};

@@ -304,8 +304,8 @@ TEST(Translator, NativeLengthsCountUnits) {
   if (!TranslatorAvailable()) GTEST_SKIP();
   // HALT: store IP (11), result (5), jump to the exit routine (5).
   EXPECT_EQ(NativeTranslator::NativeLength(Code(Op::HALT)), 21u);
-  // Entry: six pushes (10), align (4), load SP (7), jump (2).
-  EXPECT_EQ(NativeTranslator::NativeLength(NativeTranslator::kEntryStub), 23u);
+  // Entry: six pushes (10), align (4), keep the height (3), load SP (7), jump (2).
+  EXPECT_EQ(NativeTranslator::NativeLength(NativeTranslator::kEntryStub), 26u);
   for (uint32_t op = 0; op < kOpcodeCount; ++op) EXPECT_GT(NativeTranslator::NativeLength(op), 0u) << op;
 }
 
@@ -415,6 +415,74 @@ TEST_P(VmTest, PatchedJumpTargetsAreFollowed) {
   ASSERT_EQ(m.Load(a, engine()), 0);
   EXPECT_EQ(m.ctx.Run(), 0);
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 3);
+}
+
+}  // namespace
+}  // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+// sum(n) = n + sum(n - 1), far deeper than the translator makes host calls
+// for: the calls past that depth and every return still come out right.
+TEST_P(VmTest, DeepRecursionReturnsThroughEveryFrame) {
+  Assembler a;
+  Label f = a.NewLabel(), base = a.NewLabel(), result = a.NewLabel();
+  Label cmp = a.NewLabel(), branch = a.NewLabel(), sub = a.NewLabel(), push = a.NewLabel(), add = a.NewLabel(), ret = a.NewLabel();
+  a.Emit(Op::PUSH, {Imm(30000)});
+  a.Emit(Op::CALL, {Ref(f)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::MOVRETNUM, {Ref(result)});
+  a.Emit(Op::RETURN);
+  a.Bind(f);  // the argument at distance 8
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPEQ, {Imm(0), Imm(0), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(base)});  // n != 0: recurse
+  a.Emit(Op::RETURNNUM, {Imm(0)});
+  a.Bind(base);
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub, 1)});
+  a.Bind(sub);
+  a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push, 1)});
+  a.Bind(push);
+  a.Emit(Op::PUSH, {Imm(0)});
+  a.Emit(Op::CALL, {Ref(f)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(add, 1)});
+  a.Emit(Op::MOVRETNUM, {OperandOf(add, 2)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(ret, 1)});
+  a.Bind(ret);
+  a.Emit(Op::RETURNNUM, {Imm(0)});
+  a.Bind(result);
+  a.Raw(Imm(0));
+  Machine m(1 << 18);
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, result)), 30000 * 30001 / 2);
+  EXPECT_EQ(m.ctx.SP(), m.ctx.StackBottom());
+}
+
+// A function that rewrites its own return address returns there.
+TEST_P(VmTest, AReturnAddressRewrittenByTheScriptIsHonoured) {
+  Assembler a;
+  Label f = a.NewLabel(), elsewhere = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::CALL, {Ref(f)});
+  a.Emit(Op::MOV, {Imm(1), Ref(g)});  // skipped
+  a.Emit(Op::RETURN);
+  a.Bind(elsewhere);
+  a.Emit(Op::MOV, {Imm(2), Ref(g)});
+  a.Emit(Op::RETURN);
+  a.Bind(f);
+  a.Emit(Op::MOVS, {Ref(elsewhere), Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 2);
 }
 
 }  // namespace
