@@ -40,12 +40,6 @@ bool CodeGenerator::IsVariable(std::string_view name) const {
   return symbols.FindLocal(name).symbol != nullptr || IsGlobalOrHostVariable(name);
 }
 
-std::optional<uint32_t> CodeGenerator::FixedAddress(std::string_view name) const {
-  Resolved r = Resolve(name);
-  if (r.where != Resolved::Where::Memory) return std::nullopt;
-  return r.value;
-}
-
 // --- words -------------------------------------------------------------------
 
 bool CodeGenerator::InCode(uint32_t address) const {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,8 +86,6 @@ class CodeGenerator {
   int32_t stackCount = 0;  // bytes pushed above the current frame
   SymbolTables symbols;
   bool IsVariable(std::string_view name) const;
-  // The address of a global or host variable that no local hides.
-  std::optional<uint32_t> FixedAddress(std::string_view name) const;
   bool IsGlobalOrHostVariable(std::string_view name) const;
   // A built-in or plug-in function's entry stub, or 0.
   Addr FindFunction(std::string_view name) const;

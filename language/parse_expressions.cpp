@@ -291,13 +291,10 @@ OperandDesc Parser::Identifier(std::string name) {
 
 OperandDesc Parser::Index(OperandDesc base, int pointerLevel) {
   Advance();  // [
-  // A pointer's value is the base; an array's own address otherwise. The
-  // address of a global array is known, so it is added as an immediate.
-  std::optional<uint32_t> fixed;
-  if (pointerLevel == 0) fixed = gen_.FixedAddress(base.name);
+  // A pointer's value is the base; an array's own address otherwise.
   if (pointerLevel > 0) {
     gen_.ValueMove(Operand::Named(base.name), Operand::Request());
-  } else if (!fixed) {
+  } else {
     gen_.AddressOf(base.name, Operand::Request());
   }
   OperandDesc index = Expression();
@@ -305,24 +302,15 @@ OperandDesc Parser::Index(OperandDesc base, int pointerLevel) {
     diagnostics_.Report(Msg::Syntax);
     index = OperandDesc::Constant(0);
   }
-  OperandDesc element = OperandDesc::Pending();
   if (index.constant()) {
-    const uint32_t offset = static_cast<uint32_t>(index.value) * 4u;
-    if (fixed) {
-      element = OperandDesc::Constant(static_cast<int32_t>(*fixed + offset));
-    } else {
-      gen_.Emit(Op::ADD, {Operand::Patch(), Operand::Imm(offset), Operand::Request()});
-    }
+    gen_.Emit(Op::ADD, {Operand::Patch(), Operand::Imm(static_cast<uint32_t>(index.value) * 4u), Operand::Request()});
   } else {
     Materialize(index);
     gen_.Emit(Op::MUL, {Operand::Patch(), Operand::Imm(4u), Operand::Request()});
-    if (fixed) {
-      gen_.Emit(Op::ADD, {Operand::Imm(*fixed), Operand::Patch(), Operand::Request()});
-    } else {
-      gen_.EmitTwoTargets(Op::ADD, true);
-    }
+    gen_.EmitTwoTargets(Op::ADD, true);
   }
   if (!Accept(Tok::RBracket)) diagnostics_.Report(Msg::NoRBracket);
+  OperandDesc element = OperandDesc::Pending();
   element.indirect = true;
   if (!lvalueContext_) LoadNow(element);
   return element;
