@@ -352,19 +352,19 @@ void CDirectDraw::ShowGdiSurface() {
 
 int32_t CDirectDraw::OnWindowMessage(uint32_t message, uint32_t wParam) {
   switch (message) {
-    case display_message::kPaint:
+    case wm::kPaint:
       PresentSecondary();
       break;
-    case display_message::kActivateApp:
+    case wm::kActivateApp:
       if (wParam != 0) {
         RestoreSurface();
         if (fillColorRgb_ != -1) SetFillColorRGB(static_cast<uint32_t>(fillColorRgb_));
       }
       break;
-    case display_message::kSetCursor:
+    case wm::kSetCursor:
       if (mode_ == 0 && platform_ != nullptr) platform_->ClearCursorShape();
       break;
-    case display_message::kQueryNewPalette:
+    case wm::kQueryNewPalette:
       if (mode_ != 1 || screen_ == nullptr || paletteMain_ == nullptr) break;
       if (screen_->IsLost() && screen_->Restore() != kSurfaceOk) break;
       AttachScreenPalette();

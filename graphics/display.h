@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/window_messages.h"  // the codes OnWindowMessage takes
 #include "graphics/display_device.h"
 #include "graphics/palette.h"
 #include "graphics/surface.h"
@@ -22,14 +23,6 @@ class DeviceContext;
 
 using DrawCallback = void (*)();
 using GdiCallback = void (*)(DeviceContext& dc);
-
-// Window messages the display reacts to, in the system's numbering.
-namespace display_message {
-constexpr uint32_t kPaint = 0x000F;
-constexpr uint32_t kActivateApp = 0x001C;  // wParam: non-zero when activated
-constexpr uint32_t kSetCursor = 0x0020;
-constexpr uint32_t kQueryNewPalette = 0x030F;
-}  // namespace display_message
 
 enum class BrightnessPhase : uint8_t { kBeforePresentation, kAfterPresentation };
 

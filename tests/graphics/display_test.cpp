@@ -173,7 +173,7 @@ TEST_F(Display, PaintPresentsAgainWithoutTheFrameSequence) {
   display->AddDrawCallback([] { ++calls; });
   display->DrawFrame();
   int presents = device.presents;
-  display->OnWindowMessage(display_message::kPaint, 0);
+  display->OnWindowMessage(wm::kPaint, 0);
   EXPECT_EQ(device.presents, presents + 1);
   EXPECT_EQ(calls, 1);
 }
@@ -190,7 +190,7 @@ TEST_F(Display, FlipChainShowsTheBackBufferAndPaintFlipsAgain) {
   display->ClearSecondary();
   display->DrawFrame();
   EXPECT_EQ(device.PresentedAt(0, 0), 0x222222u);
-  display->OnWindowMessage(display_message::kPaint, 0);
+  display->OnWindowMessage(wm::kPaint, 0);
   EXPECT_EQ(device.PresentedAt(0, 0), 0x111111u);
 }
 
@@ -239,7 +239,7 @@ TEST_F(Display, RestoreSurfaceAfterLossReloadsPlanes) {
   display->Device()->LoseAll();
   EXPECT_TRUE(Secondary().IsLost());
   EXPECT_NE(p.Blt(0, 0), 0);
-  EXPECT_EQ(display->OnWindowMessage(display_message::kActivateApp, 1), 0);
+  EXPECT_EQ(display->OnWindowMessage(wm::kActivateApp, 1), 0);
   EXPECT_FALSE(Secondary().IsLost());
   EXPECT_EQ(Get(*p.GetSurface(), 1, 0), 0xFF0000u);
   EXPECT_EQ(display->RestoreSurface(), 0);
