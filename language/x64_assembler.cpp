@@ -139,6 +139,12 @@ void Assembler::ShiftImm(bool left, Reg r, uint8_t count) {
 
 void Assembler::Idiv(Mem m) { Op({0xF7}, 7, m); }
 void Assembler::Idiv(Reg r) { OpRR({0xF7}, 7, r); }
+void Assembler::ImulWide(Reg r) { OpRR({0xF7}, 5, r); }
+
+void Assembler::ShiftRightLogicalImm(Reg r, uint8_t count) {
+  OpRR({0xC1}, 5, r);
+  Byte(count);
+}
 void Assembler::Lea(Reg dst, Mem src) { Op({0x8D}, dst, src); }
 
 void Assembler::Push(Reg r) {

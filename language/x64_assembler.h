@@ -79,6 +79,8 @@ class Assembler {
   void Cdq() { Byte(0x99); }
   void Idiv(Mem m);
   void Idiv(Reg r);
+  void ImulWide(Reg r);                      // edx:eax = eax * r, signed
+  void ShiftRightLogicalImm(Reg r, uint8_t count);
   void Lea(Reg dst, Mem src);
   void Push(Reg r);
   void Pop(Reg r);

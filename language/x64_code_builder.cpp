@@ -88,6 +88,31 @@ constexpr Reg kPool[] = {R12, R13, RBP, RSI, R8, R9, R10, R11};
 constexpr int32_t kHostCallRoom = 64 * 1024;
 constexpr bool CallerSaved(Reg r) { return r == RSI || (r >= R8 && r <= R11); }
 
+// Multiplier and shift that turn a signed division by a constant d >= 2
+// into a multiplication (the classic derivation).
+struct Magic {
+  uint32_t multiplier;
+  int shift;
+};
+Magic SignedMagic(uint32_t d) {
+  const uint32_t two31 = 0x80000000u;
+  uint32_t t = two31 + (d >> 31);
+  uint32_t anc = t - 1 - t % d;
+  int p = 31;
+  uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc, q2 = two31 / d, r2 = two31 - q2 * d, delta;
+  do {
+    ++p;
+    q1 *= 2;
+    r1 *= 2;
+    if (r1 >= anc) ++q1, r1 -= anc;
+    q2 *= 2;
+    r2 *= 2;
+    if (r2 >= d) ++q2, r2 -= d;
+    delta = d - r2;
+  } while (q1 < delta || (q1 == delta && r1 == 0));
+  return {q2 + 1, p - 32};
+}
+
 bool EndsBlock(uint8_t op) {
   switch (static_cast<Op>(op)) {
     case Op::HALT: case Op::RETURN: case Op::RETURNNUM: case Op::CALL: case Op::JMP: case Op::XALT:
@@ -433,6 +458,37 @@ int32_t OptimizingEmitter::Emit(size_t i) {
     case Op::DIV: case Op::MOD: case Op::MOD2: {
       // idiv faults on a zero divisor and on INT_MIN / -1 as the plain code does.
       Op which = static_cast<Op>(x.op);
+      if (!Patched(at_ + 8) && static_cast<int32_t>(Constant(at_ + 8)) >= 2) {
+        // A constant divisor: multiply by its reciprocal instead.
+        const uint32_t d = Constant(at_ + 8);
+        const Magic m = SignedMagic(d);
+        Value v = Operand(1, RCX);
+        Reg xr = InRegister(v, RCX);
+        if (xr != RCX) a_.Mov(RCX, xr);
+        a_.MovImm(RAX, m.multiplier);
+        a_.ImulWide(RCX);                                    // edx = high word of M * x
+        if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, RCX);
+        if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
+        a_.Mov(RAX, RCX);
+        a_.ShiftRightLogicalImm(RAX, 31);                   // round toward zero for negative x
+        a_.Alu(kAdd, RDX, RAX);                             // edx = x / d
+        if (which == Op::DIV) {
+          a_.Mov(RAX, RDX);
+        } else {
+          a_.ImulImm(RDX, RDX, d);
+          a_.Mov(RAX, RCX);
+          a_.Alu(kSub, RAX, RDX);                           // eax = x % d
+          if (which == Op::MOD2) {
+            Assembler::Label done;
+            a_.Test(RAX, RAX);
+            a_.Jcc(kNotSign, done);
+            a_.AluImm(kAdd, RAX, d);
+            a_.Bind(done);
+          }
+        }
+        StoreResult(3, RAX);
+        break;
+      }
       binary([&](Value y) {
         Reg divisor = InRegister(y, RCX);
         a_.Cdq();

@@ -485,5 +485,44 @@ TEST_P(VmTest, AReturnAddressRewrittenByTheScriptIsHonoured) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 2);
 }
 
+// Division by a constant divisor, which the translator turns into a
+// multiplication, against the machine's rules for every sign.
+TEST_P(VmTest, DivisionByConstantsTruncatesTowardZero) {
+  const int32_t divisors[] = {2, 3, 7, 10, 16, 60, 641, 1000000007, 0x40000000, 0x7FFFFFFF};
+  const int32_t values[] = {0, 1, -1, 6, -6, 7, -7, 123456789, -123456789, INT_MAX, INT_MIN, INT_MIN + 1};
+  for (int32_t d : divisors) {
+    Assembler a;
+    Label g = a.NewLabel(), out = a.NewLabel(), div = a.NewLabel(), mod = a.NewLabel(), mod2 = a.NewLabel();
+    a.Emit(Op::MOVM, {Ref(g), OperandOf(div, 1)});
+    a.Bind(div);
+    a.Emit(Op::DIV, {Imm(0), Imm(d), Ref(out)});
+    a.Emit(Op::MOVM, {Ref(g), OperandOf(mod, 1)});
+    a.Bind(mod);
+    a.Emit(Op::MOD, {Imm(0), Imm(d), Ref(out, 4)});
+    a.Emit(Op::MOVM, {Ref(g), OperandOf(mod2, 1)});
+    a.Bind(mod2);
+    a.Emit(Op::MOD2, {Imm(0), Imm(d), Ref(out, 8)});
+    a.Emit(Op::HALT);
+    a.Bind(g);
+    a.Raw(Imm(0));
+    a.Bind(out);
+    a.Raw(Imm(0));
+    a.Raw(Imm(0));
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    const uint32_t gAt = Machine::LabelOffset(a, g), outAt = Machine::LabelOffset(a, out);
+    for (int32_t x : values) {
+      StoreWord(m.image + gAt, x);
+      m.ctx.SetIP(m.image);
+      ASSERT_EQ(m.ctx.Run(), 1);
+      int32_t r = x % d;
+      EXPECT_EQ(m.WordAt(outAt), x / d) << x << " / " << d;
+      EXPECT_EQ(m.WordAt(outAt + 4), r) << x << " % " << d;
+      EXPECT_EQ(m.WordAt(outAt + 8), r < 0 ? r + d : r) << x << " %% " << d;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv::test
