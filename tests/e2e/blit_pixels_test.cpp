@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tests/e2e/pixel_game.h"
-#include "tests/graphics/bmp_builder.h"
 
 namespace tv::test {
 namespace {
@@ -36,11 +35,6 @@ uint32_t Columns(int x, int y) { return uint32_t(30 + 60 * x) << 16 | uint32_t(2
 // A screen-sized destination with a colour for every pixel.
 uint32_t Ground(int x, int y) { return uint32_t(4 * x) << 16 | uint32_t(5 * y) << 8 | uint32_t(128 + x); }
 
-std::string Picture(int w, int h, uint32_t (*colour)(int, int)) {
-  std::vector<uint8_t> b = tv::testing::Bmp24(w, h, colour);
-  return std::string(b.begin(), b.end());
-}
-
 class BlitPixels : public ::testing::TestWithParam<Screen> {
  protected:
   int Depth() const { return GetParam().depth; }
@@ -52,7 +46,9 @@ class BlitPixels : public ::testing::TestWithParam<Screen> {
     std::string full = "\tSetFillColorRGB(16, 32, 64);\n\tClearSecondary();\n";
     full += body;
     SnapshotRun r = RunSnapshotGame(game, GetParam(), kW, kH, "", full);
-    if (r.flags.size() == 1024) EXPECT_EQ(r.flags[1001], Depth()) << "the screen's depth";
+    if (r.flags.size() == 1024) {
+      EXPECT_EQ(r.flags[1001], Depth()) << "the screen's depth";
+    }
     return r;
   }
   // Source rectangle (sx, sy)-(sx + w, sy + h) of a picture at (x, y).
@@ -76,12 +72,6 @@ class BlitPixels : public ::testing::TestWithParam<Screen> {
   }
   GameFolder game{"blits"};
 };
-
-#define EXPECT_PICTURE(canvas, game)                                        \
-  do {                                                                      \
-    ASSERT_TRUE((game).shot) << (game).run.output;                          \
-    EXPECT_EQ((canvas).Differences(*(game).shot), "") << (game).run.output; \
-  } while (0)
 
 TEST_P(BlitPixels, CopiesWithAndWithoutTheKeyClipToTheScreenOrTheirRectangle) {
   SnapshotRun r = Run(R"(
@@ -121,7 +111,7 @@ TEST_P(BlitPixels, CopiesWithAndWithoutTheKeyClipToTheScreenOrTheirRectangle) {
     }
   }
   Copy(c, 50, 20, Tile, 4, 2, 2, 2, true);  // source (2, 2)-(6, 6) at (48, 20), clip (50, 0)-(114, 22)
-  EXPECT_PICTURE(c, r);
+  EXPECT_PICTURE(c, r.shot, r.run.output);
 }
 
 TEST_P(BlitPixels, ScaledCopiesPlaceAndClipTheirRectangles) {
@@ -167,7 +157,7 @@ TEST_P(BlitPixels, ScaledCopiesPlaceAndClipTheirRectangles) {
   scaled(56, 30, 8, 8, 0, 0, 2, 2, true);
   // Clip (44, 12)-(50, 16) of d = (40, 10)-(56, 18): sl += 2, st += 1, sr -= 3, sb -= 1.
   scaled(44, 12, 6, 4, 2, 1, 2, 2, true);
-  EXPECT_PICTURE(c, r);
+  EXPECT_PICTURE(c, r.shot, r.run.output);
 }
 
 TEST_P(BlitPixels, BlendsMixByTheScreensFormatAndClip) {
@@ -210,7 +200,7 @@ TEST_P(BlitPixels, BlendsMixByTheScreensFormatAndClip) {
   blend(0, 30, 4, 0, 4, 8, {100, 150, 200, 156, 106, 56}, false);   // x < 0: sl += 4
   blend(60, 44, 0, 0, 4, 4, {100, 150, 200, 156, 106, 56}, false);  // cut at the right and bottom
   blend(20, 20, 1, 1, 6, 6, {256, 256, 256, 0, 0, 0}, false);
-  EXPECT_PICTURE(c, r);
+  EXPECT_PICTURE(c, r.shot, r.run.output);
 }
 
 // Pure source weights show which plane pixel each destination pixel takes.
@@ -257,7 +247,7 @@ TEST_P(BlitPixels, ScaledBlendsTakeTheirSourcePixelsByTheTruncatingRule) {
       Blend(c, x, y, Columns(1 - 25 + x / 2, 1 + (y - 30) / 2), w);
     }
   }
-  EXPECT_PICTURE(c, r);
+  EXPECT_PICTURE(c, r.shot, r.run.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BlitPixels, ::testing::ValuesIn(DirectColourScreens()),

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tests/graphics/bmp_builder.h"
+
 namespace tv::test {
 namespace {
 
@@ -80,6 +82,10 @@ std::string Canvas::Differences(const BmpImage& shot, int limit) const {
   if (count > limit) out += std::to_string(count - limit) + " more\n";
   return out;
 }
+
+std::string Bytes(const std::vector<uint8_t>& file) { return std::string(file.begin(), file.end()); }
+
+std::string Picture(int w, int h, uint32_t (*colour)(int, int)) { return Bytes(tv::testing::Bmp24(w, h, colour)); }
 
 std::string InitScript(const Screen& screen, int width, int height) {
   char text[160];

@@ -50,6 +50,11 @@ uint32_t BlendRaw(int depth, uint32_t source, uint32_t dest, const int (&w)[6]);
 // A pixel after the brightness pass with brightness b.
 uint32_t DarkenRaw(int depth, uint32_t raw, int b);
 
+// A 24-bit BMP file of w x h pixels from a function of (x, y) giving 0xRRGGBB.
+std::string Picture(int w, int h, uint32_t (*colour)(int, int));
+// The bytes of a file made by the BMP builder.
+std::string Bytes(const std::vector<uint8_t>& file);
+
 // "void main() { SetWindow(...) }" for the screen at width x height.
 std::string InitScript(const Screen& screen, int width, int height);
 
@@ -89,5 +94,11 @@ struct SnapshotRun {
 // taken, saved as "shot.bmp", and gameflag saved as "flags.dat".
 SnapshotRun RunSnapshotGame(const GameFolder& game, const Screen& screen, int width, int height,
                             std::string_view globals, std::string_view body);
+
+#define EXPECT_PICTURE(canvas, shot, output)                      \
+  do {                                                            \
+    ASSERT_TRUE(shot) << (output);                                \
+    EXPECT_EQ((canvas).Differences(*(shot)), "") << (output);     \
+  } while (0)
 
 }  // namespace tv::test
