@@ -63,7 +63,17 @@ Canvas::Canvas(int depth, int width, int height, uint32_t rgb)
     : depth_(depth), width_(width), height_(height), colours_(size_t(width) * height, Shown(depth, rgb)),
       known_(colours_.size(), true) {}
 
+void Canvas::Set(int x, int y, uint32_t shown) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (outside_.empty()) outside_ = "expected a pixel outside the screen at " + std::to_string(x) + ", " + std::to_string(y);
+    return;
+  }
+  colours_[Index(x, y)] = shown;
+  known_[Index(x, y)] = true;
+}
+
 std::string Canvas::Differences(const BmpImage& shot, int limit) const {
+  if (!outside_.empty()) return outside_;
   if (shot.width != width_ || shot.height != height_) {
     return "snapshot is " + std::to_string(shot.width) + "x" + std::to_string(shot.height);
   }

@@ -68,17 +68,15 @@ class Canvas {
   void Paint(int x, int y, uint32_t rgb) { Set(x, y, Shown(depth_, rgb)); }
   void SetRaw(int x, int y, uint32_t raw) { Set(x, y, ColourOf(depth_, raw)); }
   uint32_t Raw(int x, int y) const { return RawOf(depth_, colours_[Index(x, y)]); }
-  void Unknown(int x, int y) { known_[Index(x, y)] = false; }
+  void Unknown(int x, int y) { Set(x, y, 0), known_[Index(x, y)] = false; }
   // The first differences (at most `limit`), empty when the picture matches.
   std::string Differences(const BmpImage& shot, int limit = 8) const;
 
  private:
   size_t Index(int x, int y) const { return size_t(y) * width_ + x; }
-  void Set(int x, int y, uint32_t shown) {
-    colours_[Index(x, y)] = shown;
-    known_[Index(x, y)] = true;
-  }
+  void Set(int x, int y, uint32_t shown);
   int depth_, width_, height_;
+  std::string outside_;  // expectations past the screen: a fault of the test
   std::vector<uint32_t> colours_;
   std::vector<bool> known_;
 };
