@@ -5,16 +5,11 @@
 #include "tests/graphics/bmp_builder.h"
 
 namespace tv::test {
-namespace {
-
-// The low bits a channel of `width` bits widens into, from its top bits.
-uint32_t Widen(uint32_t v, int width) {
-  uint32_t out = v << (8 - width);
-  for (int filled = width; filled < 8; filled += width) out |= out >> width;
+uint32_t Widen(uint32_t v, int bits) {
+  uint32_t out = v << (8 - bits);
+  for (int filled = bits; filled < 8; filled += bits) out |= out >> bits;
   return out & 0xFF;
 }
-
-}  // namespace
 
 std::vector<Screen> DirectColourScreens() { return {{16, false}, {24, false}, {32, false}, {32, true}}; }
 

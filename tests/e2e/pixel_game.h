@@ -36,6 +36,9 @@ struct RawFormat {
   uint32_t Mask() const { return red | green | blue; }
 };
 
+// A channel of `bits` bits widened to 8 by repeating its top bits.
+uint32_t Widen(uint32_t value, int bits);
+
 // The raw value painting a colour gives, and the colour the drawing layer
 // reports for a raw value (narrow channels widened by repeating their top
 // bits, so that white stays white).

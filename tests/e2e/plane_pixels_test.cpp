@@ -18,12 +18,6 @@ using tv::testing::PackRows;
 constexpr int kW = 48, kH = 32;
 constexpr uint32_t kFill = 0x102040;
 
-uint32_t Widen(uint32_t v, int bits) {
-  uint32_t out = v << (8 - bits);
-  for (int filled = bits; filled < 8; filled += bits) out |= out >> bits;
-  return out & 0xFF;
-}
-
 // Eight colours given as 5-bit channels, so that a 16-bit file holds them
 // exactly; pixel (x, y) of the 4 x 2 pictures has colour x + 4y.
 constexpr uint32_t kFive[8][3] = {{31, 0, 0}, {0, 31, 0},  {0, 0, 31},  {31, 31, 31},
