@@ -45,11 +45,7 @@ class BlitPixels : public ::testing::TestWithParam<Screen> {
     game.Write("ground.bmp", Picture(kW, kH, Ground));
     std::string full = "\tSetFillColorRGB(16, 32, 64);\n\tClearSecondary();\n";
     full += body;
-    SnapshotRun r = RunSnapshotGame(game, GetParam(), kW, kH, "", full);
-    if (r.flags.size() == 1024) {
-      EXPECT_EQ(r.flags[1001], Depth()) << "the screen's depth";
-    }
-    return r;
+    return RunSnapshotGame(game, GetParam(), kW, kH, "", full);
   }
   // Source rectangle (sx, sy)-(sx + w, sy + h) of a picture at (x, y).
   void Copy(Canvas& c, int x, int y, uint32_t (*pic)(int, int), int sx, int sy, int w, int h, bool keyed) {

@@ -1,5 +1,7 @@
 #include "tests/e2e/pixel_game.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "tests/graphics/bmp_builder.h"
@@ -103,18 +105,20 @@ SnapshotRun RunSnapshotGame(const GameFolder& game, const Screen& screen, int wi
                             std::string_view globals, std::string_view body) {
   game.WriteScript("script/gameinit.c", InitScript(screen, width, height));
   std::string script(globals);
-  script += "\nvoid main()\n{\n\tEnableBackupPlane();\n";
+  script += "\nvoid main()\n{\n\tgameflag[1001] = GetBpp();\n\tEnableBackupPlane();\n";
   script += body;
   script +=
       "\n\tSnapToBackupPlane();\n\thalt;\n"
       "\tgameflag[1000] = SaveBackupPlane(\"shot.bmp\");\n"
-      "\tgameflag[1001] = GetBpp();\n"
       "\tSaveGameFlag(\"flags.dat\");\n}\n";
   game.WriteScript("script/gamestart.c", script);
   SnapshotRun out;
   out.run = RunPlayer(game);
   out.flags = game.ReadFlags("flags.dat");
   out.shot = ParseBmp24(game.Read("shot.bmp").value_or(""));
+  if (out.flags.size() == 1024) {
+    EXPECT_EQ(out.flags[1001], screen.depth) << "the screen the game started on";
+  }
   return out;
 }
 

@@ -92,7 +92,8 @@ struct SnapshotRun {
 
 // Runs a game whose start script is `globals`, then main with `body`
 // wrapped: the backup plane is enabled first; after the body one snapshot is
-// taken, saved as "shot.bmp", and gameflag saved as "flags.dat".
+// taken, saved as "shot.bmp", and gameflag saved as "flags.dat". Expects the
+// game to start on a screen of the depth asked for.
 SnapshotRun RunSnapshotGame(const GameFolder& game, const Screen& screen, int width, int height,
                             std::string_view globals, std::string_view body);
 

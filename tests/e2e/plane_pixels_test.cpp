@@ -65,11 +65,7 @@ class PlanePixels : public ::testing::TestWithParam<Screen> {
   SnapshotRun Run(std::string_view globals, std::string_view body) {
     std::string full = "\tSetFillColorRGB(16, 32, 64);\n\tClearSecondary();\n";
     full += body;
-    SnapshotRun r = RunSnapshotGame(game, GetParam(), kW, kH, globals, full);
-    if (r.flags.size() == 1024) {
-      EXPECT_EQ(r.flags[1001], Depth()) << "the screen's depth";
-    }
-    return r;
+    return RunSnapshotGame(game, GetParam(), kW, kH, globals, full);
   }
   void Paint(Canvas& c, int x, int y, int w, int h, uint32_t (*pic)(int, int)) {
     for (int j = 0; j < h; ++j) {

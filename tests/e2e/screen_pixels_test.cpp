@@ -207,7 +207,6 @@ TEST(EightBitScreen, PicturesShowTheirPaletteAndBrightnessDarkensThePalette) {
 	BltFast(0, 0, 0);
 )");
   ASSERT_EQ(r.flags.size(), 1024u) << r.run.output;
-  EXPECT_EQ(r.flags[1001], 8);
   for (int i = 0; i <= 6; ++i) EXPECT_EQ(r.flags[i], 0) << i;  // blends do nothing, and say 0
 
   // Colours are compared as they are: the canvas's depth only has to keep them.
