@@ -146,6 +146,9 @@ void CDirectDraw::SetupDisplay(int32_t mode, int32_t width, int32_t height, int3
       return;
     }
   }
+  // A fill colour given as RGB is matched to the new format: its old raw
+  // value would show another colour there.
+  if (fillColorRgb_ != -1) SetFillColorRGB(static_cast<uint32_t>(fillColorRgb_));
   ClearSecondary();
   mode_ = mode;
   screenWidth_ = width;

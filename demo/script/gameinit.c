@@ -1,6 +1,6 @@
 // Configures the platform before the window exists.
 void main()
 {
-	SetConstParam("CAPTION", "Tamvero demo: arrows move, space recolours, Esc ends");
+	SetConstParam("CAPTION", "Star Catch - the Tamvero demo");
 	SetWindow(1, 640, 480, 32);
 }

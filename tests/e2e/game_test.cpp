@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
+#include <filesystem>
 #include <thread>
 
 #include "tests/support/bmp_image.h"
@@ -189,19 +189,21 @@ TEST(Game, ASecondCopyOfTheSameGameEndsUnlessTheGameAllowsSeveral) {
   }
 }
 
+// The demo game as the build makes it: its pictures load (else it would end
+// at once) and its title runs until the desktop asks it to end.
 TEST(Game, TheDemoRunsUntilItIsAskedToEnd) {
   GameFolder game("demo");
-  for (const char* script : {"script/gameinit.c", "script/gamestart.c"}) {
-    std::ifstream in(std::string(TV_SOURCE_DIR) + "/demo/" + script, std::ios::binary);
-    game.Write(script, std::string(std::istreambuf_iterator<char>(in), {}));
-  }
+  std::filesystem::copy(TV_DEMO_DIR, game.Path(), std::filesystem::copy_options::recursive |
+                                                      std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(game.Exists("sprites.bmp"));
   PlayerProcess demo(game);
-  std::this_thread::sleep_for(500ms);
+  std::this_thread::sleep_for(700ms);
   EXPECT_TRUE(demo.Running());
   demo.Terminate();
   PlayerRun run = demo.Wait(10s);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_FALSE(game.Exists("CompileError.txt")) << run.output;
+  EXPECT_EQ(run.output.find('['), std::string::npos) << run.output;  // no message box
 }
 
 }  // namespace

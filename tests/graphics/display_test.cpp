@@ -276,6 +276,21 @@ TEST_F(Display, FillColorFromRgbIsMatchedToTheScreen) {
   EXPECT_EQ(display->FillColorRGB(), -1);
 }
 
+TEST_F(Display, AFillColourFromRgbKeepsItsColourAcrossADisplayChange) {
+  Start(32, true);
+  display->SetDisplay(0, 640, 480, 16);
+  ASSERT_EQ(display->GetDepth(), 16);
+  display->SetFillColorRGB(0x804020);
+  display->SetDisplay(1, 0, 0, 0);
+  ASSERT_EQ(display->GetDepth(), 32);
+  EXPECT_EQ(display->FillColor(), 0x204080u);
+  EXPECT_EQ(Get(Secondary(), 0, 0), 0x204080u);  // the new secondary is cleared with it
+  // A raw value stays as it was given.
+  display->SetFillColor(0x1234);
+  display->SetDisplay(0, 640, 480, 16);
+  EXPECT_EQ(display->FillColor(), 0x1234u);
+}
+
 TEST_F(Display, ClearSecondaryRectClampsToTheScreen) {
   Start(32);
   display->SetFillColor(0xABCDEF);
