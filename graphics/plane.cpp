@@ -6,6 +6,7 @@
 
 #include "files/file.h"
 #include "graphics/bmp_reader.h"
+#include "graphics/bmp_writer.h"
 #include "graphics/device_context.h"
 #include "graphics/display.h"
 #include "graphics/failure_log.h"
@@ -31,10 +32,6 @@ uint32_t BitCountMask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits)
 
 // A snapshot file larger than this is refused rather than built in memory.
 constexpr uint64_t kMaxSnapshotBytes = uint64_t{1} << 30;
-
-void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -328,33 +325,13 @@ int32_t CPlane::SaveBitmapFile(std::string_view file, const Rect& r) {
   }
   // A rectangle turned inside out is an empty picture.
   int64_t w = std::max<int64_t>(int64_t{r.right} - r.left, 0), h = std::max<int64_t>(int64_t{r.bottom} - r.top, 0);
-  int64_t rowSize = ((w + 1) * 3) & ~int64_t{3};
-  int64_t fileSize = 54 + h * rowSize;
-  if (static_cast<uint64_t>(fileSize) > kMaxSnapshotBytes) {
+  if (Bmp24Size(static_cast<uint32_t>(w), static_cast<uint32_t>(h)) > kMaxSnapshotBytes) {
     LogFailure("CPlane::SaveBitmapFileでメモリの確保に失敗");
     return 3;
   }
-  std::vector<uint8_t> out(static_cast<size_t>(fileSize), 0);
-  out[0] = 'B';
-  out[1] = 'M';
-  PutLe(out, 2, static_cast<uint32_t>(fileSize), 4);
-  PutLe(out, 10, 54, 4);
-  PutLe(out, 14, 40, 4);
-  PutLe(out, 18, static_cast<uint32_t>(w), 4);
-  PutLe(out, 22, static_cast<uint32_t>(h), 4);
-  PutLe(out, 26, 1, 2);
-  PutLe(out, 28, 24, 2);
-  PutLe(out, 38, 3780, 4);
-  PutLe(out, 42, 3780, 4);
-  for (int64_t y = 0; y < h; ++y) {
-    uint8_t* row = out.data() + 54 + (h - 1 - y) * rowSize;
-    for (int64_t x = 0; x < w; ++x, row += 3) {
-      uint32_t c = dc->GetPixel(static_cast<int32_t>(r.left + x), static_cast<int32_t>(r.top + y));
-      row[0] = static_cast<uint8_t>(RgbBlue(c));
-      row[1] = static_cast<uint8_t>(RgbGreen(c));
-      row[2] = static_cast<uint8_t>(RgbRed(c));
-    }
-  }
+  std::vector<uint8_t> out = EncodeBmp24(static_cast<uint32_t>(w), static_cast<uint32_t>(h), [&](uint32_t x, uint32_t y) {
+    return dc->GetPixel(static_cast<int32_t>(r.left + x), static_cast<int32_t>(r.top + y));
+  });
   dc.reset();
   std::string name(file);
   CFile writer;

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
+#include "graphics/bmp_writer.h"
+
 namespace demo {
-namespace {
-
-void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
 
 uint32_t Lerp(uint32_t a, uint32_t b, int t) {
   uint32_t out = 0;
@@ -67,30 +62,11 @@ void Image::Draw(const Image& sprite, int x, int y) {
 }
 
 std::vector<uint8_t> Image::Bmp() const {
-  size_t row = (static_cast<size_t>(width_) * 3 + 3) / 4 * 4;
-  size_t size = 54 + row * static_cast<size_t>(height_);
-  std::vector<uint8_t> out(size, 0);
-  out[0] = 'B';
-  out[1] = 'M';
-  PutLe(out, 2, static_cast<uint32_t>(size), 4);
-  PutLe(out, 10, 54, 4);
-  PutLe(out, 14, 40, 4);
-  PutLe(out, 18, static_cast<uint32_t>(width_), 4);
-  PutLe(out, 22, static_cast<uint32_t>(height_), 4);
-  PutLe(out, 26, 1, 2);
-  PutLe(out, 28, 24, 2);
-  PutLe(out, 38, 3780, 4);
-  PutLe(out, 42, 3780, 4);
-  for (int y = 0; y < height_; ++y) {
-    uint8_t* p = out.data() + 54 + row * static_cast<size_t>(height_ - 1 - y);
-    for (int x = 0; x < width_; ++x, p += 3) {
-      uint32_t c = At(x, y);
-      p[0] = static_cast<uint8_t>(c);
-      p[1] = static_cast<uint8_t>(c >> 8);
-      p[2] = static_cast<uint8_t>(c >> 16);
-    }
-  }
-  return out;
+  // Pixels here are 0x00RRGGBB; the writer takes the system's r + 256 g + 65536 b.
+  return tv::EncodeBmp24(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), [&](uint32_t x, uint32_t y) {
+    uint32_t c = At(static_cast<int>(x), static_cast<int>(y));
+    return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+  });
 }
 
 }  // namespace demo
