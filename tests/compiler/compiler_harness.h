@@ -16,6 +16,7 @@
 #include "files/paths.h"
 #include "files/shift_jis.h"
 #include "language/script_build.h"
+#include "tests/support/current_folder.h"
 #include "runtime/name_tables.h"
 #include "tools/tvc/run_step.h"
 
@@ -31,39 +32,10 @@ inline std::string SourceBytes(std::string_view text) {
   return SjisFromUtf8(crlf);
 }
 
-// A temporary game folder that is the system's current directory while it lives.
-class GameFolder {
+// The test's game folder, with sources written as the compiler reads them.
+class GameFolder : public CurrentFolder {
  public:
-  GameFolder() {
-    char pattern[] = "/tmp/tv-compiler-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-    previous_ = GetCurrentDirectory();
-    SetCurrentDirectory(SystemPathFromHost(path_.string()));
-  }
-  ~GameFolder() {
-    SetCurrentDirectory(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  // Writes a source file (converted as SourceBytes does).
-  void Source(const std::string& name, std::string_view text) { Raw(name, SourceBytes(text)); }
-  void Raw(const std::string& name, const std::string& bytes) {
-    std::filesystem::path p = path_ / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  // The bytes of a file, or "<missing>".
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-  void Remove(const std::string& name) { std::filesystem::remove(path_ / name); }
-
- private:
-  std::filesystem::path path_;
-  std::string previous_;
+  void Source(const std::string& name, std::string_view text) const { Write(name, SourceBytes(text)); }
 };
 
 inline const char* EngineLabel(Engine e) { return e == Engine::Translator ? "Translator" : "Interpreter"; }

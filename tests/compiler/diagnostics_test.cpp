@@ -120,7 +120,7 @@ TEST_F(CompilerTest, TheFileIsCp932AndEachFailedCompilationReplacesIt) {
   EXPECT_EQ(Utf8FromSjis(folder.Read("CompileError.txt")), Expected({"2 : このラベルは既に存在しています"}));
   folder.Remove("CompileError.txt");
   EXPECT_EQ(Build("void main() {}\n").result, 0);
-  EXPECT_FALSE(folder.Exists("CompileError.txt"));  // a clean compilation writes nothing
+  EXPECT_FALSE(folder.Has("CompileError.txt"));  // a clean compilation writes nothing
 }
 
 TEST_F(CompilerTest, ImportAsksTheEnvironment) {

@@ -54,7 +54,7 @@ TEST(LexerTest, TokensOfTheTable) {
     GameFolder folder;
     std::string bytes;
     for (const char* p = c.source; *p; ++p) bytes += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
-    folder.Raw("t.c", bytes);
+    folder.Write("t.c", bytes);
     EXPECT_EQ(Tokens("t.c"), c.tokens) << c.source;
   }
 }
@@ -63,23 +63,23 @@ TEST(LexerTest, ShiftJisNamesAndLiterals) {
   GameFolder folder;
   // 0x955C is a character whose second byte is the backslash.
   std::string source = "\x95\x5C" "a \"\x95\x5C\" '\x82\xA0' \xA1";
-  folder.Raw("t.c", source + "\r\n");
+  folder.Write("t.c", source + "\r\n");
   EXPECT_EQ(Tokens("t.c"), "2:\x95\x5C" "a 25:\x95\x5C 24:\x82\xA0=-126 1");
 }
 
 TEST(LexerTest, ALineTooLongEndsTheFile) {
   GameFolder folder;
-  folder.Raw("t.c", "a\r\n" + std::string(300, 'b') + "\r\nc\r\n");
+  folder.Write("t.c", "a\r\n" + std::string(300, 'b') + "\r\nc\r\n");
   EXPECT_EQ(Tokens("t.c"), "2:a");
-  folder.Raw("u.c", "a\r\n" + std::string(255, 'b') + "\r\nc\r\n");
+  folder.Write("u.c", "a\r\n" + std::string(255, 'b') + "\r\nc\r\n");
   EXPECT_EQ(Tokens("u.c"), "2:a 2:" + std::string(255, 'b') + " 2:c");
 }
 
 TEST(LexerTest, IncludesSpliceFilesAndRestoreThePlace) {
   GameFolder folder;
-  folder.Raw("main.c", "a include \"sub/inc.h\" b\r\ninclude 'empty.h' c\r\nd\r\n");
-  folder.Raw("sub/inc.h", "\r\nx\r\n");
-  folder.Raw("empty.h", "// nothing\r\n");
+  folder.Write("main.c", "a include \"sub/inc.h\" b\r\ninclude 'empty.h' c\r\nd\r\n");
+  folder.Write("sub/inc.h", "\r\nx\r\n");
+  folder.Write("empty.h", "// nothing\r\n");
   std::vector<std::string> places;
   EXPECT_EQ(Tokens("main.c", nullptr, &places), "2:a 2:x 2:b 2:c 2:d");
   EXPECT_EQ(places, (std::vector<std::string>{"main.c(1)", "sub/inc.h(2)", "main.c(1)", "main.c(2)", "main.c(3)"}));
@@ -87,10 +87,10 @@ TEST(LexerTest, IncludesSpliceFilesAndRestoreThePlace) {
 
 TEST(LexerTest, IncludeFailuresGiveTheErrorToken) {
   GameFolder folder;
-  folder.Raw("missing.c", "a include \"nowhere.h\" b\r\n");
+  folder.Write("missing.c", "a include \"nowhere.h\" b\r\n");
   EXPECT_EQ(Tokens("missing.c"), "2:a 1");
   // A file that includes itself: 16 levels open, the 17th is refused.
-  folder.Raw("self.c", "x include \"self.c\"\r\n");
+  folder.Write("self.c", "x include \"self.c\"\r\n");
   std::string expected;
   for (int i = 0; i < 17; ++i) expected += "2:x ";
   EXPECT_EQ(Tokens("self.c"), expected + "1");

@@ -62,9 +62,9 @@ TEST(Archives, EachKindIsRead) {
   GameFolder game;
   std::string lzss = std::string("\xFF", 1) + "abcdefgh";  // eight literals
   std::string longName(200, 'n');
-  game.Put("a.dat", Archive("qorupack", {{"one.txt", "first"}}));
-  game.Put("b.dat", Archive("qorupkEx", {{"raw.txt", "same size"}, {"packed.txt", lzss, 8}}));
-  game.Put("c.dat", Archive("qorupkDx", {{"deep\\" + longName, lzss, 8}}));
+  game.Write("a.dat", Archive("qorupack", {{"one.txt", "first"}}));
+  game.Write("b.dat", Archive("qorupkEx", {{"raw.txt", "same size"}, {"packed.txt", lzss, 8}}));
+  game.Write("c.dat", Archive("qorupkDx", {{"deep\\" + longName, lzss, 8}}));
   EXPECT_EQ(ReadText("a\\one.txt"), "first");  // the count follows the 8 magic bytes with no zero between
   EXPECT_EQ(ReadText("b\\raw.txt"), "same size");
   EXPECT_EQ(ReadText("b\\packed.txt"), "abcdefgh");
@@ -79,12 +79,12 @@ TEST(Archives, EachKindIsRead) {
 TEST(Archives, SearchGoesUpOneDirectoryAtATime) {
   GameFolder game;
   // Each level holds the member under the name it is asked by there.
-  game.Put("g/a/b.dat", Archive("qorupack", {{"other.bmp", "-"}}));
-  game.Put("g/a.dat", Archive("qorupack", {{"b\\x.bmp", "from a.dat"}, {"b\\x.bmp", "second entry"}}));
-  game.Put("g.dat", Archive("qorupack", {{"a\\b\\x.bmp", "from g.dat"}, {"a\\b\\y.bmp", "y from g.dat"}}));
+  game.Write("g/a/b.dat", Archive("qorupack", {{"other.bmp", "-"}}));
+  game.Write("g/a.dat", Archive("qorupack", {{"b\\x.bmp", "from a.dat"}, {"b\\x.bmp", "second entry"}}));
+  game.Write("g.dat", Archive("qorupack", {{"a\\b\\x.bmp", "from g.dat"}, {"a\\b\\y.bmp", "y from g.dat"}}));
   EXPECT_EQ(ReadText("g\\a\\b\\x.bmp"), "from a.dat");
   EXPECT_EQ(ReadText("g\\a\\b\\y.bmp"), "y from g.dat");
-  game.Put("g/a/b/x.bmp", "plain");
+  game.Write("g/a/b/x.bmp", "plain");
   EXPECT_EQ(ReadText("g\\a\\b\\x.bmp"), "plain");  // a plain file wins
 
   // The archive of the drive root is never asked: with the current
@@ -97,20 +97,20 @@ TEST(Archives, SearchGoesUpOneDirectoryAtATime) {
 
 TEST(Archives, UnknownOrBrokenArchivesArePassedOver) {
   GameFolder game;
-  game.Put("g.dat", Archive("qorupkEx", {{"a\\x.txt", "found"}, {"a\\late.txt", "late"}}));
-  game.Put("g/a.dat", Archive("qoruPACK", {{"x.txt", "unknown magic"}}));
+  game.Write("g.dat", Archive("qorupkEx", {{"a\\x.txt", "found"}, {"a\\late.txt", "late"}}));
+  game.Write("g/a.dat", Archive("qoruPACK", {{"x.txt", "unknown magic"}}));
   EXPECT_EQ(ReadText("g\\a\\x.txt"), "found");
   // One stray byte after the magic: it becomes part of the count, and the
   // entries read one byte off hold no such member.
-  game.Put("g/a.dat", "qorupackX" + Archive("qorupack", {{"x.txt", "shifted"}}).substr(8));
+  game.Write("g/a.dat", "qorupackX" + Archive("qorupack", {{"x.txt", "shifted"}}).substr(8));
   EXPECT_EQ(ReadText("g\\a\\x.txt"), "found");
   // A directory that ends early holds the entries that are whole.
   std::string shortDir = Archive("qorupack", {{"x.txt", "early"}, {"late.txt", "lost"}}, 2).substr(0, 12 + 40 + 20);
-  game.Put("g/a.dat", shortDir);
+  game.Write("g/a.dat", shortDir);
   EXPECT_EQ(ReadText("g\\a\\late.txt"), "late");
-  game.Put("g/a.dat", "qoru");
+  game.Write("g/a.dat", "qoru");
   EXPECT_EQ(ReadText("g\\a\\x.txt"), "found");
-  game.Put("g/a.dat", "qorupack\x01");
+  game.Write("g/a.dat", "qorupack\x01");
   EXPECT_EQ(ReadText("g\\a\\x.txt"), "found");
 }
 
@@ -118,7 +118,7 @@ TEST(Archives, MemberNamesIgnoreAsciiCaseOnly) {
   GameFolder game;
   std::string so = Sjis("ソ");  // 0x83 0x5C
   std::string a = Sjis("ア");   // 0x83 0x41: the trail byte is 'A'
-  game.Put("G.DAT", Archive("qorupack", {{"Script\\Main.C", "main"}, {so + "\\" + a + "B.txt", "kana"}}));
+  game.Write("G.DAT", Archive("qorupack", {{"Script\\Main.C", "main"}, {so + "\\" + a + "B.txt", "kana"}}));
   EXPECT_EQ(ReadText("g\\script\\MAIN.c"), "main");
   EXPECT_EQ(ReadText(("g\\" + so + "\\" + a + "b.TXT").c_str()), "kana");
   EXPECT_EQ(ReadText(("g\\" + so + "\\\x83\x61" + "b.txt").c_str()), "<1>");
@@ -129,8 +129,8 @@ TEST(Archives, BrokenMembersAreReadErrors) {
   std::string shortCode = std::string("\xFF", 1) + "abc";  // promises 8 bytes, holds 3
   std::string truncated = Archive("qorupack", {{"cut.txt", "0123456789"}});
   truncated.resize(truncated.size() - 5);
-  game.Put("g.dat", Archive("qorupkEx", {{"short.txt", shortCode, 8}, {"huge.txt", "x", 0xFFFFFFF0u}}));
-  game.Put("h.dat", truncated);
+  game.Write("g.dat", Archive("qorupkEx", {{"short.txt", shortCode, 8}, {"huge.txt", "x", 0xFFFFFFF0u}}));
+  game.Write("h.dat", truncated);
   int result = 0;
   ReadText("g\\short.txt", &result);
   EXPECT_EQ(result, kReadFailed);
@@ -146,7 +146,7 @@ TEST(Archives, MembersMayBeScrambled) {
   for (char c : std::string("hidden")) scrambled += static_cast<char>(ScrambleByte(static_cast<uint8_t>(c)));
   std::vector<uint8_t> raw(scrambled.begin(), scrambled.end());
   std::vector<uint8_t> code = LzssCompress(raw);
-  game.Put("g.dat", Archive("qorupkEx", {{"s.txt", std::string(code.begin(), code.end()), static_cast<uint32_t>(raw.size())},
+  game.Write("g.dat", Archive("qorupkEx", {{"s.txt", std::string(code.begin(), code.end()), static_cast<uint32_t>(raw.size())},
                                          {"empty.txt", "QPK1"}}));
   EXPECT_EQ(ReadText("g\\s.txt"), "hidden");
   EXPECT_EQ(ReadText("g\\empty.txt"), "");
@@ -154,11 +154,11 @@ TEST(Archives, MembersMayBeScrambled) {
 
 TEST(Archives, ARewrittenArchiveIsReadAgain) {
   GameFolder game;
-  game.Put("g.dat", Archive("qorupack", {{"x.txt", "one"}}));
+  game.Write("g.dat", Archive("qorupack", {{"x.txt", "one"}}));
   EXPECT_EQ(ReadText("g\\x.txt"), "one");
   // Same size, new content: the cached directory must not be used.
-  game.Put("g.dat.new", Archive("qorupack", {{"y.txt", "two"}}));
-  std::filesystem::rename(game.Root() / "g.dat.new", game.Root() / "g.dat");
+  game.Write("g.dat.new", Archive("qorupack", {{"y.txt", "two"}}));
+  std::filesystem::rename(game.Path() / "g.dat.new", game.Path() / "g.dat");
   EXPECT_EQ(ReadText("g\\x.txt"), "<1>");
   EXPECT_EQ(ReadText("g\\y.txt"), "two");
   EXPECT_EQ(ReadText("g\\x.txt"), "<1>");
@@ -166,8 +166,8 @@ TEST(Archives, ARewrittenArchiveIsReadAgain) {
 
 TEST(Archives, TemporaryFilesHoldArchiveContentUntilClose) {
   GameFolder game;
-  game.Put("g.dat", Archive("qorupack", {{"song.mid", "MThd"}}));
-  game.Put("plain.txt", "plain");
+  game.Write("g.dat", Archive("qorupack", {{"song.mid", "MThd"}}));
+  game.Write("plain.txt", "plain");
   CFile f;
   EXPECT_EQ(f.CreateTemporary(), 1);
   ASSERT_EQ(f.Read("g\\song.mid"), kReadOk);
@@ -196,7 +196,7 @@ TEST(Archives, TemporaryFilesHoldArchiveContentUntilClose) {
 
 TEST(Archives, SearchWithoutTheCacheFindsTheSame) {
   GameFolder game;
-  game.Put("g.dat", Archive("qorupkEx", {{"a\\x.txt", "x"}}));
+  game.Write("g.dat", Archive("qorupkEx", {{"a\\x.txt", "x"}}));
   std::optional<ArchiveHit> hit = FindInArchives(game.System() + "g\\A\\X.TXT", nullptr);
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(hit->entry.name, "a\\x.txt");

@@ -27,8 +27,8 @@ std::string ScrambledFile(std::string_view content) {
 
 TEST(FileRead, ReadsWholeFilesWithATerminatingZero) {
   GameFolder game;
-  game.Put("empty.txt", "");
-  game.Put("a/b.txt", "hello");
+  game.Write("empty.txt", "");
+  game.Write("a/b.txt", "hello");
   CFile f;
   ASSERT_EQ(f.Read("empty.txt"), kReadOk);
   EXPECT_EQ(f.GetSize(), 0u);
@@ -60,8 +60,8 @@ TEST(FileRead, NamesWithoutADirectoryOrSuffix) {
 
 TEST(FileRead, ScrambledDataIsUnscrambledBehindItsTag) {
   GameFolder game;
-  game.Put("s.txt", ScrambledFile("secret\r\nline"));
-  game.Put("tag.txt", "QPK1");
+  game.Write("s.txt", ScrambledFile("secret\r\nline"));
+  game.Write("tag.txt", "QPK1");
   CFile f;
   ASSERT_EQ(f.Read("s.txt"), kReadOk);
   EXPECT_EQ(f.GetSize(), 12u);
@@ -77,7 +77,7 @@ TEST(FileRead, ScrambledDataIsUnscrambledBehindItsTag) {
 
 TEST(FileRead, LinesEndOnlyAtCrLf) {
   GameFolder game;
-  game.Put("lines.txt", "a\r\nb\nc\rd\r\n\r\nlast");
+  game.Write("lines.txt", "a\r\nb\nc\rd\r\n\r\nlast");
   CFile f;
   ASSERT_EQ(f.Read("lines.txt"), kReadOk);
   std::vector<std::string> lines;
@@ -94,7 +94,7 @@ TEST(FileRead, LinesEndOnlyAtCrLf) {
 
 TEST(FileRead, LinesIntoABufferStopWhenItIsFull) {
   GameFolder game;
-  game.Put("lines.txt", "abc\r\nabcdef\r\n");
+  game.Write("lines.txt", "abc\r\nabcdef\r\n");
   CFile f;
   ASSERT_EQ(f.Read("lines.txt"), kReadOk);
   char buffer[4];
@@ -111,7 +111,7 @@ TEST(FileRead, LinesIntoABufferStopWhenItIsFull) {
 
 TEST(FileRead, QuotedPassagesSpanLinesUpToEnd) {
   GameFolder game;
-  game.Put("s.txt", "\"abc\"\r\n\"one\r\ntwo\"\r\n\"\r\nx\"\r\n\"END\"\r\n\"after\"\r\n");
+  game.Write("s.txt", "\"abc\"\r\n\"one\r\ntwo\"\r\n\"\r\nx\"\r\n\"END\"\r\n\"after\"\r\n");
   CFile f;
   ASSERT_EQ(f.Read("s.txt"), kReadOk);
   char out[64];
@@ -125,16 +125,16 @@ TEST(FileRead, QuotedPassagesSpanLinesUpToEnd) {
 
   // A line longer than 255 bytes ends the reading; so does the end of data
   // inside a passage.
-  game.Put("long.txt", "\"" + std::string(300, 'x') + "\"\r\n");
+  game.Write("long.txt", "\"" + std::string(300, 'x') + "\"\r\n");
   ASSERT_EQ(f.Read("long.txt"), kReadOk);
   EXPECT_EQ(f.ReadQuotedString(out, 512), 1);
-  game.Put("open.txt", "\"never closed\r\n");
+  game.Write("open.txt", "\"never closed\r\n");
   ASSERT_EQ(f.Read("open.txt"), kReadOk);
   EXPECT_EQ(f.ReadQuotedString(out, 512), 1);
 
   // A passage longer than the caller's buffer is cut, not overrun, and never
   // inside a double-byte character.
-  game.Put("cut.txt", "\"ab\x82\xA0z\"\r\n\"next\"\r\n");
+  game.Write("cut.txt", "\"ab\x82\xA0z\"\r\n\"next\"\r\n");
   ASSERT_EQ(f.Read("cut.txt"), kReadOk);
   char small[4];
   EXPECT_EQ(f.ReadQuotedString(small, 512, sizeof small), 0);
@@ -145,7 +145,7 @@ TEST(FileRead, QuotedPassagesSpanLinesUpToEnd) {
 
 TEST(FileRead, DataIsCopiedFromTheCursor) {
   GameFolder game;
-  game.Put("d.bin", "0123456789");
+  game.Write("d.bin", "0123456789");
   CFile f;
   char buffer[8];
   EXPECT_EQ(f.ReadData(buffer, 1), 2);
@@ -196,22 +196,22 @@ TEST(FileRead, MemoryNamesReadOnlyScriptMemory) {
 
 TEST(FileWrite, ReplacesFilesWhole) {
   GameFolder game;
-  game.Put("save/flag.dat", "old contents");
-  ::chmod((game.Root() / "save/flag.dat").c_str(), 0640);
+  game.Write("save/flag.dat", "old contents");
+  ::chmod((game.Path() / "save/flag.dat").c_str(), 0640);
   CFile f;
   EXPECT_EQ(f.Write("save\\flag.dat", "new", 3), 0);
-  EXPECT_EQ(game.Get("save/flag.dat"), "new");
+  EXPECT_EQ(game.Read("save/flag.dat"), "new");
   struct stat st;
-  ASSERT_EQ(::stat((game.Root() / "save/flag.dat").c_str(), &st), 0);
+  ASSERT_EQ(::stat((game.Path() / "save/flag.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(game.List("save"), std::vector<std::string>{"flag.dat"});  // nothing left beside it
 
   EXPECT_EQ(f.Write("SAVE\\FLAG.DAT", "again", 5), 0);  // the file as it is spelled on disk
-  EXPECT_EQ(game.Get("save/flag.dat"), "again");
+  EXPECT_EQ(game.Read("save/flag.dat"), "again");
   EXPECT_EQ(f.Write("none\\x.dat", "x", 1), 1);
   EXPECT_EQ(f.Write("save", "x", 1), 1);  // a directory is not replaced
   EXPECT_EQ(f.Write("empty.dat", nullptr, 0), 0);
-  EXPECT_EQ(game.Get("empty.dat"), "");
+  EXPECT_EQ(game.Read("empty.dat"), "");
 
   std::vector<uint8_t> bytes{1, 2, 3};
   EXPECT_EQ(f.WriteFromVector("v.bin", bytes), 0);
@@ -225,7 +225,7 @@ TEST(FileWrite, ReplacesFilesWhole) {
 
 TEST(FileWrite, AFailedWriteKeepsTheOldFile) {
   GameFolder game;
-  game.Put("flag.dat", "old contents");
+  game.Write("flag.dat", "old contents");
   // A disk that fills up in the middle: the file size limit makes the write
   // fail part way, as a full disk would.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -239,20 +239,20 @@ TEST(FileWrite, AFailedWriteKeepsTheOldFile) {
   int result = f.WriteFromVector("flag.dat", big);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(result, 2);
-  EXPECT_EQ(game.Get("flag.dat"), "old contents");
+  EXPECT_EQ(game.Read("flag.dat"), "old contents");
   EXPECT_EQ(game.List(), std::vector<std::string>{"flag.dat"});
 }
 
 TEST(FileWrite, EncodedDataSavesAsAScrambledFile) {
   GameFolder game;
-  game.Put("plain.txt", "text");
+  game.Write("plain.txt", "text");
   CFile f;
   EXPECT_EQ(f.Encode(), 1);  // nothing held
   ASSERT_EQ(f.Read("plain.txt"), kReadOk);
   EXPECT_EQ(f.Encode(), 0);
   EXPECT_EQ(f.Encode(), 1);  // already begins with the tag
   EXPECT_EQ(f.Save("secret.txt"), 0);
-  EXPECT_EQ(game.Get("secret.txt"), ScrambledFile("text"));
+  EXPECT_EQ(game.Read("secret.txt"), ScrambledFile("text"));
   ASSERT_EQ(f.Read("secret.txt"), kReadOk);
   EXPECT_EQ(Data(f), "text");
   EXPECT_EQ(f.Encode(), 1);  // read scrambled
@@ -265,7 +265,7 @@ TEST(FileStream, TextModeWritesCrLf) {
   EXPECT_EQ(f.GetName(), game.System() + "log.txt");
   EXPECT_EQ(f.WriteString("one\ntwo\n"), 0);
   EXPECT_EQ(f.Close(), 0);
-  EXPECT_EQ(game.Get("log.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(game.Read("log.txt"), "one\r\ntwo\r\n");
   EXPECT_EQ(f.WriteString("x"), -1);
 
   ASSERT_EQ(f.Open("log.txt", "rt"), 0);
@@ -277,7 +277,7 @@ TEST(FileStream, TextModeWritesCrLf) {
   ASSERT_EQ(f.Open("bin.txt", "wb"), 0);
   f.WriteString("a\n");
   f.Close();
-  EXPECT_EQ(game.Get("bin.txt"), "a\n");
+  EXPECT_EQ(game.Read("bin.txt"), "a\n");
   EXPECT_EQ(f.Open("none\\x.txt", "r"), 1);
 }
 

@@ -27,13 +27,13 @@ TEST(HostPaths, HostDirectoriesAreOnDriveZ) {
 
 TEST(HostPaths, ComponentsAreFoundWithoutRegardToCase) {
   GameFolder game;
-  game.Put("Data/Script/Main.C", "x");
-  std::string root = game.Root().string();
+  game.Write("Data/Script/Main.C", "x");
+  std::string root = game.Path().string();
   EXPECT_EQ(HostPathFromSystem(game.System() + "data\\SCRIPT\\main.c"), root + "/Data/Script/Main.C");
   // A missing component keeps its spelling, and so does all below it.
   EXPECT_EQ(HostPathFromSystem(game.System() + "DATA\\none\\X.bmp"), root + "/Data/none/X.bmp");
   // An exact spelling wins over one that differs only in case.
-  game.Put("data/x", "y");
+  game.Write("data/x", "y");
   EXPECT_EQ(HostPathFromSystem(game.System() + "data\\x"), root + "/data/x");
   EXPECT_EQ(HostPathFromSystem(game.System() + "DAta\\Script\\main.c"), root + "/Data/Script/Main.C");
 }
@@ -41,7 +41,7 @@ TEST(HostPaths, ComponentsAreFoundWithoutRegardToCase) {
 TEST(HostPaths, ShiftJisNamesAreTriedAsUtf8ThenAsRawBytes) {
   GameFolder game;
   std::string sjisName = Sjis("画像") + "\\" + Sjis("ソ") + ".bmp";  // "ソ" has the trail byte 0x5C
-  game.Put("\xE7\x94\xBB\xE5\x83\x8F/\xE3\x82\xBD.bmp", "utf8");
+  game.Write("\xE7\x94\xBB\xE5\x83\x8F/\xE3\x82\xBD.bmp", "utf8");
   CFile f;
   ASSERT_EQ(f.Read(sjisName.c_str()), kReadOk);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(f.GetMemory()), f.GetSize()), "utf8");
@@ -50,7 +50,7 @@ TEST(HostPaths, ShiftJisNamesAreTriedAsUtf8ThenAsRawBytes) {
   // asked for. The trail byte of "ア" (0x83 0x41) looks like 'A': case
   // folding must leave it alone.
   std::string raw = "\x83\x41x";
-  game.Put(std::string("raw/") + "\x83\x41X", "raw");
+  game.Write(std::string("raw/") + "\x83\x41X", "raw");
   ASSERT_EQ(f.Read(("raw\\" + raw).c_str()), kReadOk);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(f.GetMemory()), f.GetSize()), "raw");
   EXPECT_EQ(f.Read("raw\\\x83\x61x"), kReadNotFound);  // 0x83 0x61 is another character
@@ -59,14 +59,14 @@ TEST(HostPaths, ShiftJisNamesAreTriedAsUtf8ThenAsRawBytes) {
 TEST(HostPaths, CurrentDirectoryStartsAsTheProcessDirectory) {
   GameFolder game;
   std::string saved = HostWorkingDirectory();
-  ASSERT_EQ(::chdir(game.Root().c_str()), 0);
+  ASSERT_EQ(::chdir(game.Path().c_str()), 0);
   EXPECT_EQ(SystemWorkingDirectory(), game.System());
   // WriteLines takes its name as the operating system would: from the
   // process's directory, whatever the system's own directory is.
   SetCurrentDirectory("Z:\\elsewhere\\");
   CFile f;
   EXPECT_EQ(f.WriteLines("lines.txt", {"a\n", "b"}), 0);
-  EXPECT_EQ(game.Get("lines.txt"), "a\r\nb");
+  EXPECT_EQ(game.Read("lines.txt"), "a\r\nb");
   ASSERT_EQ(::chdir(saved.c_str()), 0);
 }
 

@@ -56,16 +56,16 @@ TEST(Qorpack, PackedFoldersReadAsTheyWereLoose) {
   for (const char* kind : {"pack", "ex", "dx"}) {
     GameFolder game;
     Folder sample = SampleGame();
-    for (const auto& [path, content] : sample.files) game.Put("data/" + path, content);
+    for (const auto& [path, content] : sample.files) game.Write("data/" + path, content);
     std::string out;
-    ASSERT_EQ(Qorpack(std::string("pack -k ") + kind + " " + Quote(game.Root() / "data"), &out), 0) << out;
-    std::filesystem::remove_all(game.Root() / "data");
+    ASSERT_EQ(Qorpack(std::string("pack -k ") + kind + " " + Quote(game.Path() / "data"), &out), 0) << out;
+    std::filesystem::remove_all(game.Path() / "data");
     for (const auto& [path, content] : sample.files) {
       std::string name = "data\\" + SjisFromUtf8(path);
       int result = -9;
       EXPECT_EQ(Read(name, &result), content) << kind << " " << path << " " << result;
     }
-    ASSERT_EQ(Qorpack("list " + Quote(game.Root() / "data.dat"), &out), 0);
+    ASSERT_EQ(Qorpack("list " + Quote(game.Path() / "data.dat"), &out), 0);
     EXPECT_NE(out.find("script\\gamestart.c"), std::string::npos) << out;
     if (std::string(kind) != "pack") {
       EXPECT_NE(out.find("(lzss)"), std::string::npos) << kind;  // compressed where allowed and useful
@@ -81,21 +81,21 @@ TEST(Qorpack, PackedFoldersReadAsTheyWereLoose) {
 TEST(Qorpack, ExtractGivesBackTheFolder) {
   GameFolder game;
   Folder sample = SampleGame();
-  for (const auto& [path, content] : sample.files) game.Put("data/" + path, content);
-  ASSERT_EQ(Qorpack("pack " + Quote(game.Root() / "data") + " -o " + Quote(game.Root() / "out.dat")), 0);
-  ASSERT_EQ(Qorpack("extract " + Quote(game.Root() / "out.dat")), 0);
-  for (const auto& [path, content] : sample.files) EXPECT_EQ(game.Get("out/" + path), content) << path;
+  for (const auto& [path, content] : sample.files) game.Write("data/" + path, content);
+  ASSERT_EQ(Qorpack("pack " + Quote(game.Path() / "data") + " -o " + Quote(game.Path() / "out.dat")), 0);
+  ASSERT_EQ(Qorpack("extract " + Quote(game.Path() / "out.dat")), 0);
+  for (const auto& [path, content] : sample.files) EXPECT_EQ(game.Read("out/" + path), content) << path;
 }
 
 TEST(Qorpack, NamesThatLeaveTheFolderAreNotExtracted) {
   GameFolder game;
   PackResult archive = WritePack(PackKind::kPack, {{"..\\evil.txt", {'x'}}, {"C:\\evil.txt", {'x'}}, {"ok\\fine.txt", {'y'}}});
   ASSERT_TRUE(archive.error.empty());
-  game.Put("in/a.dat", archive.bytes);
+  game.Write("in/a.dat", archive.bytes);
   std::string out;
-  EXPECT_EQ(Qorpack("extract -o " + Quote(game.Root() / "in/a") + " " + Quote(game.Root() / "in/a.dat"), &out), 1);
+  EXPECT_EQ(Qorpack("extract -o " + Quote(game.Path() / "in/a") + " " + Quote(game.Path() / "in/a.dat"), &out), 1);
   EXPECT_NE(out.find("unsafe member name"), std::string::npos);
-  EXPECT_EQ(game.Get("in/a/ok/fine.txt"), "y");
+  EXPECT_EQ(game.Read("in/a/ok/fine.txt"), "y");
   EXPECT_FALSE(game.Has("in/evil.txt"));
   EXPECT_EQ(game.List("in/a"), std::vector<std::string>{"ok"});
 }
@@ -111,14 +111,14 @@ TEST(Qorpack, KindsLimitNames) {
 
 TEST(Qorpack, ScrambledFilesReadPlainInTheEngine) {
   GameFolder game;
-  game.Put("s.txt", "secret");
-  ASSERT_EQ(Qorpack("scramble " + Quote(game.Root() / "s.txt") + " " + Quote(game.Root() / "t.txt")), 0);
-  EXPECT_EQ(game.Get("t.txt").substr(0, 4), "QPK1");
+  game.Write("s.txt", "secret");
+  ASSERT_EQ(Qorpack("scramble " + Quote(game.Path() / "s.txt") + " " + Quote(game.Path() / "t.txt")), 0);
+  EXPECT_EQ(game.Read("t.txt").substr(0, 4), "QPK1");
   EXPECT_EQ(Read("t.txt"), "secret");
-  EXPECT_EQ(Qorpack("scramble " + Quote(game.Root() / "t.txt")), 1);  // already scrambled
-  ASSERT_EQ(Qorpack("unscramble " + Quote(game.Root() / "t.txt")), 0);
-  EXPECT_EQ(game.Get("t.txt"), "secret");
-  EXPECT_EQ(Qorpack("unscramble " + Quote(game.Root() / "t.txt")), 1);
+  EXPECT_EQ(Qorpack("scramble " + Quote(game.Path() / "t.txt")), 1);  // already scrambled
+  ASSERT_EQ(Qorpack("unscramble " + Quote(game.Path() / "t.txt")), 0);
+  EXPECT_EQ(game.Read("t.txt"), "secret");
+  EXPECT_EQ(Qorpack("unscramble " + Quote(game.Path() / "t.txt")), 1);
   EXPECT_EQ(Qorpack("bogus"), 2);
 }
 

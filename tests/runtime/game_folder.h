@@ -10,41 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "files/paths.h"
+#include "tests/support/current_folder.h"
 #include "files/shift_jis.h"
 #include "frame/message_box.h"
 
 namespace tv::test {
 
-class GameFolder {
- public:
-  GameFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tv-runtime-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    previous_ = GetCurrentDirectory();
-    SetCurrentDirectory(SystemPathFromHost(dir_.string()));
-  }
-  ~GameFolder() {
-    SetCurrentDirectory(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
-  bool Has(const std::string& name) const { return std::filesystem::exists(Path(name)); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::create_directories(Path(name).parent_path());
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::string previous_;
-};
+using GameFolder = CurrentFolder;
 
 struct ShownBox {
   std::string caption, text;  // UTF-8
