@@ -248,7 +248,28 @@ bool ScriptMemory::PagesAre(Addr a, uint32_t length, bool write) const {
 }
 
 bool ScriptMemory::IsReadable(Addr a, uint32_t length) const { return PagesAre(a, length, false); }
-bool ScriptMemory::IsWritable(Addr a, uint32_t length) const { return PagesAre(a, length, true); }
+bool ScriptMemory::IsWritable(Addr a, uint32_t length) const {
+  if (!PagesAre(a, length, true)) return false;
+  std::lock_guard lock(mutex_);
+  const uint64_t end = uint64_t(a) + std::max(length, 1u);
+  auto it = instructions_.upper_bound(a);
+  if (it != instructions_.begin()) {
+    auto before = std::prev(it);
+    if (uint64_t(before->first) + before->second > a) return false;
+  }
+  return it == instructions_.end() || it->first >= end;
+}
+
+void ScriptMemory::ProtectInstructions(Addr start, uint32_t length) {
+  if (length == 0) return;
+  std::lock_guard lock(mutex_);
+  instructions_[start] = length;
+}
+
+void ScriptMemory::UnprotectInstructions(Addr start) {
+  std::lock_guard lock(mutex_);
+  instructions_.erase(start);
+}
 
 PageUse ScriptMemory::UseAt(Addr a) const {
   if (a < base_ || a >= limit_) return PageUse::Reserved;

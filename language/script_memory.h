@@ -60,7 +60,11 @@ class ScriptMemory {
   uint32_t SizeOf(Addr block) const;
 
   bool IsReadable(Addr a, uint32_t length) const;
+  // Writable for what native functions write on a script's behalf: never
+  // inside compiled instructions, which only the machine itself rewrites.
   bool IsWritable(Addr a, uint32_t length) const;
+  void ProtectInstructions(Addr start, uint32_t length);
+  void UnprotectInstructions(Addr start);
   PageUse UseAt(Addr a) const;
   bool IsCode(uint64_t hostAddress) const;
 
@@ -102,6 +106,7 @@ class ScriptMemory {
   mutable std::mutex mutex_;
   std::map<uint32_t, uint32_t> free_;   // start -> size
   std::map<uint32_t, Block> blocks_;    // user address -> block
+  std::map<uint32_t, uint32_t> instructions_;  // compiled instruction regions: start -> length
   std::vector<PageUse> use_;            // per page of the arena
   std::vector<uint16_t> holders_;       // small blocks touching each page
 };

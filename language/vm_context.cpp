@@ -110,6 +110,7 @@ const NativeTranslator* ExecutableImage::TranslatorHolding(uint64_t pc) const {
 }
 
 ExecutableImage::~ExecutableImage() {
+  if (protected_) ScriptMemory::Instance().UnprotectInstructions(start_);
   auto& list = context_.images_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -198,6 +199,8 @@ std::unique_ptr<ExecutableImage> VMContext::Prepare(Addr start, uint32_t length,
     if (image->translator_->Build(start, length) != 0) return fail();
   }
   images_.push_back(image.get());
+  ScriptMemory::Instance().ProtectInstructions(start, length);
+  image->protected_ = true;
   if (result) *result = 0;
   return image;
 }

@@ -58,6 +58,7 @@ class ExecutableImage {
   Addr start_;
   uint32_t length_;
   Engine engine_;
+  bool protected_ = false;        // its instructions are closed to native writes
   std::vector<uint64_t> starts_;  // one bit per word
   std::unique_ptr<NativeTranslator> translator_;
   std::unique_ptr<NativeTranslator> plain_;

@@ -524,5 +524,24 @@ TEST_P(VmTest, DivisionByConstantsTruncatesTowardZero) {
   }
 }
 
+// What native functions write for a script never lands in compiled
+// instructions: the machine alone rewrites those.
+TEST_P(VmTest, NativeWritesStayOutOfCompiledInstructions) {
+  Assembler a;
+  Label g = a.NewLabel();
+  a.Emit(Op::MOV, {Imm(1), Ref(g)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  ScriptMemory& memory = ScriptMemory::Instance();
+  EXPECT_FALSE(memory.IsWritable(m.image + 4, 4));
+  EXPECT_FALSE(memory.IsWritable(m.image + a.CodeSize() - 2, 4)) << "a word reaching into the last instruction";
+  EXPECT_TRUE(memory.IsWritable(m.image + Machine::LabelOffset(a, g), 4)) << "the data after the code";
+  m.exe.reset();
+  EXPECT_TRUE(memory.IsWritable(m.image + 4, 4));
+}
+
 }  // namespace
 }  // namespace tv::test
