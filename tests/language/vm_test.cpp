@@ -15,6 +15,13 @@ class VmTest : public ::testing::TestWithParam<Engine> {
     if (GetParam() == Engine::Translator && !TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   }
   Engine engine() const { return GetParam(); }
+  // Runs `program` to its outermost return and reads the word at `l`.
+  Word RunToEnd(const Assembler& program, Label l) {
+    Machine m;
+    EXPECT_EQ(m.Load(program, engine()), 0);
+    EXPECT_EQ(m.ctx.Run(), 0);
+    return m.WordAt(Machine::LabelOffset(program, l));
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, VmTest, ::testing::Values(Engine::Interpreter, Engine::Translator),
@@ -82,10 +89,7 @@ TEST_P(VmTest, PatchedOperandsCarryValues) {
   a.Raw(Imm(2));
   a.Bind(gc);
   a.Raw(Imm(0));
-  Machine m;
-  ASSERT_EQ(m.Load(a, engine()), 0);
-  EXPECT_EQ(m.ctx.Run(), 0);
-  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, gc)), 42);
+  EXPECT_EQ(RunToEnd(a, gc), 42);
 }
 
 TEST_P(VmTest, MainWithFrameReturnsToZero) {
@@ -244,10 +248,7 @@ TEST_P(VmTest, NativeCallsGetTheArgumentBlock) {
   a.Emit(Op::RETURN);
   a.Bind(out);
   a.Raw(Imm(0));
-  Machine m;
-  ASSERT_EQ(m.Load(a, engine()), 0);
-  EXPECT_EQ(m.ctx.Run(), 0);
-  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, out)), 123);
+  EXPECT_EQ(RunToEnd(a, out), 123);
 }
 
 TEST_P(VmTest, PreparationRejectsWhatIsNoInstruction) {
@@ -394,10 +395,7 @@ TEST_P(VmTest, EnteringInTheMiddleOfStraightCodeReadsOperandWords) {
   a.Raw(Imm(0));
   a.Bind(junk);
   a.Raw(Imm(0));
-  Machine m;
-  ASSERT_EQ(m.Load(a, engine()), 0);
-  EXPECT_EQ(m.ctx.Run(), 0);
-  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, out)), 6) << "ADD.x still holds 5 from the first pass";
+  EXPECT_EQ(RunToEnd(a, out), 6) << "ADD.x still holds 5 from the first pass";
 }
 
 TEST_P(VmTest, PatchedJumpTargetsAreFollowed) {
@@ -411,10 +409,7 @@ TEST_P(VmTest, PatchedJumpTargetsAreFollowed) {
   a.Emit(Op::RETURN);
   a.Bind(g);
   a.Raw(Imm(0));
-  Machine m;
-  ASSERT_EQ(m.Load(a, engine()), 0);
-  EXPECT_EQ(m.ctx.Run(), 0);
-  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 3);
+  EXPECT_EQ(RunToEnd(a, g), 3);
 }
 
 }  // namespace
@@ -479,10 +474,7 @@ TEST_P(VmTest, AReturnAddressRewrittenByTheScriptIsHonoured) {
   a.Emit(Op::RETURN);
   a.Bind(g);
   a.Raw(Imm(0));
-  Machine m;
-  ASSERT_EQ(m.Load(a, engine()), 0);
-  EXPECT_EQ(m.ctx.Run(), 0);
-  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 2);
+  EXPECT_EQ(RunToEnd(a, g), 2);
 }
 
 // Division by a constant divisor, which the translator turns into a
