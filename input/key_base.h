@@ -22,10 +22,29 @@ class CKeyBase {
   // A byte counts as down when it is not 0; the keyboard reads bit 7 only.
   virtual bool Down(uint8_t state) const { return state != 0; }
   void Flip() { current_ = 1 - current_; }
-  void Clear() { std::memset(table_, 0, sizeof table_); }
+  void Clear() {
+    std::memset(table_, 0, sizeof table_);
+    std::memset(latched_, 0, sizeof latched_);
+  }
+  // No press is lost: a device notes each press as it happens, and the next
+  // snapshot shows it down (with `value`) even when it was released before
+  // that snapshot; the snapshot after it shows the state as it is.
+  void NotePress(int code, uint8_t value = 0x80) {
+    if (code >= 0 && code < 256) latched_[code] = value;
+  }
+  // Call after filling table_[current_] for a snapshot taken with the focus.
+  void MergePresses() {
+    for (int k = 0; k < 256; ++k) {
+      if (latched_[k] != 0 && !Down(table_[current_][k])) table_[current_][k] = latched_[k];
+      latched_[k] = 0;
+    }
+  }
+  // Snapshots taken without the focus stay zero and forget the notes.
+  void DropPresses() { std::memset(latched_, 0, sizeof latched_); }
 
   int current_ = 0;
   uint8_t table_[2][256] = {};
+  uint8_t latched_[256] = {};
 };
 
 }  // namespace tv

@@ -31,6 +31,9 @@ struct VMContext::RunGuard {
 namespace {
 
 thread_local VMContext::RunGuard* tGuard = nullptr;
+// Process-wide: a signal handler or watchdog does not know which context runs.
+std::atomic<bool> gStopRequest{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction gPrevious[NSIG];
 constexpr uint64_t kScriptReach = 0x100010000ull;  // 4 GiB and a word past it
@@ -210,6 +213,10 @@ ExecutableImage* VMContext::ImageAt(Addr ip) const {
     if ((*it)->Contains(ip)) return *it;
   return nullptr;
 }
+
+void VMContext::RequestStop() { gStopRequest.store(true, std::memory_order_relaxed); }
+void VMContext::ClearStopRequest() { gStopRequest.store(false, std::memory_order_relaxed); }
+bool VMContext::StopRequested() { return gStopRequest.load(std::memory_order_relaxed); }
 
 int VMContext::Run() {
   fault_ = {};
@@ -405,6 +412,7 @@ int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
 #define GO(target)                                                                \
   do {                                                                            \
     Addr t_ = (target);                                                           \
+    if (gStopRequest.load(std::memory_order_relaxed)) return stop(FaultKind::Stopped, 0); \
     if (!image.IsInstruction(t_)) return stop(FaultKind::BadJumpTarget, t_);      \
     at = t_;                                                                      \
     DISPATCH();                                                                   \

@@ -95,6 +95,14 @@ class VMContext {
   int Run();
   const VMFault& LastFault() const { return fault_; }
 
+  // Asks the script that runs now, on any context, to stop at its next jump,
+  // call or return: that run ends with kFault and FaultKind::Stopped.
+  // Async-signal-safe and callable from any thread; the request stays until
+  // ClearStopRequest, so a run started after it stops at once.
+  static void RequestStop();
+  static void ClearStopRequest();
+  static bool StopRequested();
+
   Engine engine() const { return engine_; }
   Addr IP() const { return static_cast<Addr>(regs_->ip); }
   Addr SP() const { return static_cast<Addr>(regs_->sp); }

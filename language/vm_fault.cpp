@@ -28,6 +28,7 @@ std::string DescribeFault(const VMFault& fault) {
       std::snprintf(what, sizeof what, "関数でない値 %08X を関数として呼び出しました", fault.value);
       break;
     case FaultKind::OutOfCode: std::snprintf(what, sizeof what, "プログラムの終わりを越えて実行しました"); break;
+    case FaultKind::Stopped: std::snprintf(what, sizeof what, "スクリプトが応答しないので停止しました"); break;
     case FaultKind::NoImage:
       std::snprintf(what, sizeof what, "実行位置 %08X にスクリプトがありません", fault.value);
       break;

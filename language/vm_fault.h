@@ -23,6 +23,7 @@ enum class FaultKind : uint8_t {
   BadNativeFunction,  // value: the word that names no native function
   OutOfCode,          // execution ran past the last instruction
   NoImage,            // value: an IP that lies in no loaded image
+  Stopped,            // the run was asked to stop (RequestStop): the script did not answer
 };
 
 struct VMFault {

@@ -1,0 +1,11 @@
+#include "frame/pointer_source.h"
+
+namespace tv {
+namespace {
+PointerSource* gPointer = nullptr;
+}
+
+PointerSource* SharedPointer() { return gPointer; }
+void SetSharedPointer(PointerSource* pointer) { gPointer = pointer; }
+
+}  // namespace tv
