@@ -15,6 +15,7 @@
 #include "files/paths.h"
 #include "files/shift_jis.h"
 #include "files/text_stream.h"
+#include "files/write_overlay.h"
 
 namespace tv {
 
@@ -40,11 +41,11 @@ HostFileStamp StampOf(const struct stat& st) {
 int HostOpenForReading(std::string_view systemPath, HostFileStamp& stamp) {
   std::string direct = HostDirectPath(systemPath);
   if (direct.empty()) return -1;
-  int fd = ::open(direct.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(OverlayReadPath(direct).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
     // Spelled differently on disk, perhaps.
     std::string found = HostFindSpelling(systemPath);
-    if (found != direct) fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+    if (found != direct) fd = ::open(OverlayReadPath(found).c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) return -1;
   struct stat st;
@@ -117,7 +118,7 @@ int CreateBeside(const std::string& target, std::string& tempPath) {
 
 int HostReplaceFile(const std::string& hostPath, const void* data, size_t count) {
   if (hostPath.empty()) return 1;
-  std::string target = hostPath;
+  std::string target = OverlayWritePath(hostPath);
   struct stat st;
   bool existed = ::lstat(target.c_str(), &st) == 0;
   if (existed && S_ISLNK(st.st_mode)) {
@@ -167,7 +168,7 @@ std::string HostCreateTemporaryFile(std::string_view prefix) {
 }
 
 bool HostRemoveFile(const std::string& hostPath) {
-  return !hostPath.empty() && ::unlink(hostPath.c_str()) == 0;
+  return !hostPath.empty() && ::unlink(OverlayReadPath(hostPath).c_str()) == 0;
 }
 
 std::FILE* HostOpenStream(const std::string& hostPath, const char* mode) {
@@ -179,7 +180,9 @@ std::FILE* HostOpenStream(const std::string& hostPath, const char* mode) {
     if (*m != 't' && *m != 'b') binary += *m;
   }
   binary += 'b';
-  std::FILE* f = std::fopen(hostPath.c_str(), binary.c_str());
+  bool writes = binary.find_first_of("wa+") != std::string::npos;
+  std::string path = writes ? OverlayWritePath(hostPath) : OverlayReadPath(hostPath);
+  std::FILE* f = std::fopen(path.c_str(), binary.c_str());
   if (f == nullptr || !text) return f;
   std::FILE* wrapped = WrapTextStream(f, binary.c_str());
   if (wrapped == nullptr) std::fclose(f);

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "files/paths.h"
+#include "files/host_file_system.h"
+#include "files/write_overlay.h"
 #include "frame/direct_draw_display.h"
 #include "frame/game_frame.h"
 #include "frame/game_start.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "player: %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
+  // An installed game keeps its saves in the user's own folder.
+  tv::EnableWriteOverlayIfReadOnly(tv::HostWorkingDirectory());
 
   tv::SdlWindowSystem windows;
   tv::DirectDrawDisplay display(windows);

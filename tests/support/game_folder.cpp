@@ -96,7 +96,8 @@ std::string PlayerPath() { return TV_PLAYER_PATH; }
 
 PlayerProcess::PlayerProcess(const GameFolder& game, const RunOptions& options) {
   outputFile_ = game.Path().parent_path() / (game.Path().filename().string() + ".out");
-  std::vector<std::string> args = {PlayerPath()};
+  std::vector<std::string> args = options.wrapper;
+  args.push_back(PlayerPath());
   if (!options.inFolder) args.push_back(game.Path().string());
   args.insert(args.end(), options.arguments.begin(), options.arguments.end());
 

@@ -45,6 +45,7 @@ struct RunOptions {
   std::map<std::string, std::string> environment;  // added to (or replacing) the test's own
   bool headless = true;                        // SDL's dummy video and audio drivers
   bool inFolder = true;                        // start in the game folder (else pass it as DIR)
+  std::vector<std::string> wrapper;            // a program that runs the player (e.g. as another user)
 };
 
 struct PlayerRun {
