@@ -100,18 +100,47 @@ bool WriteAll(int fd, const void* data, size_t count) {
   return true;
 }
 
-// A fresh file beside `target`, with the mode a new file would get.
-int CreateBeside(const std::string& target, std::string& tempPath) {
+// A name beside `target` that no other writer picks.
+std::string NameNextTo(const std::string& target) {
+  static std::atomic<unsigned> serial{0};
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  return dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".new";
+}
+
+// A fresh file beside `target`, with the mode a new file would get.
+int CreateBeside(const std::string& target, std::string& tempPath) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    static std::atomic<unsigned> serial{0};
-    tempPath = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".new";
+    tempPath = NameNextTo(target);
     int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+std::string FolderOf(const std::string& target) {
+  size_t slash = target.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+}
+
+int CreateUnnamedBeside(const std::string& target) {
+#ifdef O_TMPFILE
+  return ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  return -1;
+#endif
+}
+
+// Gives the finished unnamed file a fresh name beside `target`.
+bool NameBeside(int fd, const std::string& target, std::string& tempPath) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    tempPath = NameNextTo(target);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -133,8 +162,16 @@ int HostReplaceFile(const std::string& hostPath, const void* data, size_t count)
   // put another in its place.
   if (existed && (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) return 1;
 
+  // The new content is written to an unnamed file in the same folder where
+  // the file system has them, so a kill while writing leaves nothing behind;
+  // it gets its name beside the target only once it is complete.
   std::string temp;
-  int fd = CreateBeside(target, temp);
+  bool unnamed = true;
+  int fd = CreateUnnamedBeside(target);
+  if (fd < 0) {
+    unnamed = false;
+    fd = CreateBeside(target, temp);
+  }
   if (fd < 0) {
     // A directory we may not add to can still hold a file we may rewrite.
     if (!existed || (errno != EACCES && errno != EPERM && errno != EROFS)) return 1;
@@ -149,8 +186,17 @@ int HostReplaceFile(const std::string& hostPath, const void* data, size_t count)
   if (existed) ::fchmod(fd, st.st_mode & 07777);
   if (!WriteAll(fd, data, count) || ::fsync(fd) != 0) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    if (!unnamed) ::unlink(temp.c_str());
     return 2;
+  }
+  if (unnamed) {
+    // Named and renamed at once, so the name lives for as short as it can.
+    bool placed = NameBeside(fd, target, temp);
+    if (placed && ::rename(temp.c_str(), target.c_str()) != 0) {
+      ::unlink(temp.c_str());
+      placed = false;
+    }
+    return ::close(fd) == 0 && placed ? 0 : 3;
   }
   if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
