@@ -20,8 +20,11 @@ while IFS= read -r target; do
   source_dir=$(dirname "$(find fuzz -name "${name#fuzz_}_fuzz.cpp" | head -n 1)")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
-  # Inputs kept beside the target (findings that once failed) seed its corpus.
-  [ -d "$source_dir/seeds" ] && cp -n "$source_dir/seeds"/* "$corpus"/ 2>/dev/null || true
+  # Inputs kept beside the target (findings that once failed, and the corpus
+  # of the last campaign) seed its corpus.
+  for kept in "$source_dir/seeds" "$source_dir/corpus/$name"; do
+    [ -d "$kept" ] && cp -n "$kept"/* "$corpus"/ 2>/dev/null || true
+  done
   args=(-max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$build/findings/$name-")
   [ -f "$source_dir/${name#fuzz_}.dict" ] && args+=(-dict="$source_dir/${name#fuzz_}.dict")
   echo "== $name for ${seconds}s"

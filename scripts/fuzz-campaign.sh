@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A long fuzz campaign: every target at once on the machine's cores for
+# FUZZ_MINUTES of wall time (default 15), then each target's corpus merged
+# down into fuzz/<area>/corpus/<name>/, which is kept in the repository and
+# seeds the next run (and the short smoke run in CI). Findings go to
+# build-fuzz/findings/; a summary line per target goes to standard output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+minutes=${FUZZ_MINUTES:-15}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTV_BUILD_FUZZ=ON -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build"
+
+mapfile -t targets < <(find "$build/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort)
+cores=$(nproc)
+workers=$(( cores / ${#targets[@]} ))
+[ "$workers" -ge 1 ] || workers=1
+mkdir -p "$build/findings" "$build/campaign"
+
+source_of() { dirname "$(find fuzz -name "${1#fuzz_}_fuzz.cpp" | head -n 1)"; }
+
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  src=$(source_of "$name")
+  work="$build/campaign/$name"
+  mkdir -p "$work"
+  for kept in "$src/corpus/$name" "$src/seeds"; do
+    [ -d "$kept" ] && cp -n "$kept"/* "$work"/ 2>/dev/null || true
+  done
+  args=(-max_total_time=$((minutes * 60)) -rss_limit_mb=2048 -timeout=10 -fork="$workers"
+        -ignore_crashes=1 -artifact_prefix="$build/findings/$name-")
+  [ -f "$src/${name#fuzz_}.dict" ] && args+=(-dict="$src/${name#fuzz_}.dict")
+  "$target" "${args[@]}" "$work" >"$build/findings/$name.campaign.log" 2>&1 &
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  src=$(source_of "$name")
+  kept="$src/corpus/$name"
+  mkdir -p "$kept"
+  "$target" -merge=1 "$kept" "$build/campaign/$name" >/dev/null 2>&1 || true
+  runs=$(grep -oE 'exec/s|#[0-9]+' "$build/findings/$name.campaign.log" | grep -oE '[0-9]+' | sort -n | tail -n 1)
+  crashes=$(find "$build/findings" -name "$name-*" -type f | wc -l)
+  echo "$name: ${runs:-0} runs in ${minutes} min x $workers workers, $crashes findings, $(ls "$kept" | wc -l) corpus files kept"
+  [ "$crashes" -eq 0 ] || status=1
+done
+exit $status
