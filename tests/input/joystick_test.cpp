@@ -14,6 +14,7 @@
 #include "input/keyboard.h"
 #include "input/keyboard_builtins.h"
 #include "language/script_memory.h"
+#include "tests/support/virtual_joystick.h"
 
 namespace tv {
 namespace {
@@ -54,13 +55,7 @@ class Joysticks : public ::testing::Test {
 
   // A virtual stick with two axes and 32 buttons; its device index.
   int Attach() {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = 2;
-    desc.nbuttons = 32;
-    int index = SDL_JoystickAttachVirtualEx(&desc);
+    int index = test::AttachVirtualJoystick();
     EXPECT_GE(index, 0) << SDL_GetError();
     return index;
   }
