@@ -21,7 +21,7 @@ int AlsaMidiInput::Open(Sink sink) {
   // Containers and machines without sound have no sequencer; that is no
   // error, and alsa-lib must not print one.
   if (access(kSequencerDevice, R_OK | W_OK) != 0) return 0;
-  if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0) {
+  if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
     seq_ = nullptr;
     return 0;
   }

@@ -127,9 +127,11 @@ int CJoyStick::Update() {
 
 int CJoyStick::WatchEvents(void* self, SDL_Event* event) {
   auto* stick = static_cast<CJoyStick*>(self);
-  // A button pressed and released between two snapshots still counts once.
+  // A button pressed and released between two snapshots still counts once;
+  // not while the game is in the background, where it takes no snapshots.
   if (event->type == SDL_JOYBUTTONDOWN && event->jbutton.which == stick->instance_ &&
-      event->jbutton.button < stick->buttonCount_) {
+      event->jbutton.button < stick->buttonCount_ &&
+      (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetKeyboardFocus() != nullptr)) {
     stick->NotePress(4 + event->jbutton.button, 1);
   }
   return 0;

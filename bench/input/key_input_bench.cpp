@@ -1,7 +1,8 @@
 // KeyInput once per frame with every device on: the keyboard (SDL's key
 // state read as the SDL keyboard reads it, with the focus), two virtual
 // joysticks with 32 buttons each (SetJoyButtonMax(32): the extended query),
-// and the MIDI keyboard with notes arriving from another thread.
+// and the MIDI keyboard with notes arriving from another thread. With one
+// stick attached the second object looks for a new one each frame.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -66,15 +67,17 @@ class StreamingSource : public tv::MidiInputSource {
 
 void BM_KeyInputEveryDevice(benchmark::State& state) {
   SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
-  if (tv::test::AttachVirtualJoystick() < 0 || tv::test::AttachVirtualJoystick() < 0) {
-    state.SkipWithError("no virtual joysticks");
-    return;
+  for (int i = 0; i < state.range(0); ++i) {
+    if (tv::test::AttachVirtualJoystick() < 0) {
+      state.SkipWithError("no virtual joysticks");
+      return;
+    }
   }
   tv::CKeyInput keyboard(std::make_unique<FocusedSdlKeyboard>());
   tv::CJoyStick a(2), b(1);
   tv::CMIDIInput midi(std::make_unique<StreamingSource>());
   keyboard.Initialize(1);
-  if (a.Initialize(1) != 0 || b.Initialize(1) != 0 || midi.Initialize(1) != 0) {
+  if (a.Initialize(1) != 0 || (b.Initialize(1) != 0) == (state.range(0) == 2) || midi.Initialize(1) != 0) {
     state.SkipWithError("a device did not start");
     return;
   }
@@ -89,7 +92,7 @@ void BM_KeyInputEveryDevice(benchmark::State& state) {
   while (SDL_NumJoysticks() > 0) SDL_JoystickDetachVirtual(0);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_EVENTS);
 }
-BENCHMARK(BM_KeyInputEveryDevice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyInputEveryDevice)->Arg(2)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -243,6 +244,25 @@ TEST_F(Joysticks, PushIsTheFirstSnapshotDownAndAShortPressIsNotLost) {
   Frame();
   EXPECT_EQ(Call(builtins::IsPressJoyKey, Button(3)), 0);
   EXPECT_EQ(Call(builtins::IsPressJoyKey, kLeft), 0);
+}
+
+TEST_F(Joysticks, AShortPressWhileTheWindowHasNoFocusIsNotNoted) {
+  Attach();
+  ASSERT_EQ(a.Initialize(1), 0);
+  SDL_Joystick* h = Handle(0);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Window* w = SDL_CreateWindow("unfocused", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(w, nullptr);
+  SetButton(h, 1, true);
+  SetButton(h, 1, false);
+  Frame();
+  EXPECT_EQ(Call(builtins::IsPushJoyKey, Button(1)), 0);
+  SetButton(h, 1, true);  // the state itself is still read
+  Frame();
+  EXPECT_EQ(Call(builtins::IsPushJoyKey, Button(1)), 1);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(Joysticks, AStickRemovedMidGameReadsReleasedAndOneBroughtBackIsTakenUp) {
