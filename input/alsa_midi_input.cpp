@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tv {
@@ -39,25 +40,37 @@ int AlsaMidiInput::Open(Sink sink) {
   return count;
 }
 
+std::vector<SequencerPort> InputCandidates(std::vector<SequencerPort> ports, int self) {
+  constexpr unsigned kReadable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+  std::erase_if(ports, [self](const SequencerPort& p) {
+    return p.client == SND_SEQ_CLIENT_SYSTEM || p.client == self || (p.capabilities & kReadable) != kReadable ||
+           (p.capabilities & SND_SEQ_PORT_CAP_NO_EXPORT) != 0;
+  });
+  std::sort(ports.begin(), ports.end(), [](const SequencerPort& a, const SequencerPort& b) {
+    return a.client != b.client ? a.client < b.client : a.port < b.port;
+  });
+  return ports;
+}
+
 int AlsaMidiInput::Subscribe() {
-  int self = snd_seq_client_id(seq_);
   snd_seq_client_info_t* client;
   snd_seq_port_info_t* port;
   snd_seq_client_info_alloca(&client);
   snd_seq_port_info_alloca(&port);
-  constexpr unsigned kReadable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
-  int count = 0;
+  std::vector<SequencerPort> ports;
   snd_seq_client_info_set_client(client, -1);
-  while (count < kMaxInputs && snd_seq_query_next_client(seq_, client) >= 0) {
+  while (snd_seq_query_next_client(seq_, client) >= 0) {
     int c = snd_seq_client_info_get_client(client);
-    if (c == SND_SEQ_CLIENT_SYSTEM || c == self) continue;
     snd_seq_port_info_set_client(port, c);
     snd_seq_port_info_set_port(port, -1);
-    while (count < kMaxInputs && snd_seq_query_next_port(seq_, port) >= 0) {
-      unsigned caps = snd_seq_port_info_get_capability(port);
-      if ((caps & kReadable) != kReadable || (caps & SND_SEQ_PORT_CAP_NO_EXPORT) != 0) continue;
-      if (snd_seq_connect_from(seq_, port_, c, snd_seq_port_info_get_port(port)) >= 0) ++count;
+    while (snd_seq_query_next_port(seq_, port) >= 0) {
+      ports.push_back({c, snd_seq_port_info_get_port(port), snd_seq_port_info_get_capability(port)});
     }
+  }
+  int count = 0;
+  for (const SequencerPort& p : InputCandidates(std::move(ports), snd_seq_client_id(seq_))) {
+    if (count == kMaxInputs) break;
+    if (snd_seq_connect_from(seq_, port_, p.client, p.port) >= 0) ++count;
   }
   return count;
 }

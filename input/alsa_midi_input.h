@@ -3,12 +3,23 @@
 #pragma once
 
 #include <thread>
+#include <vector>
 
 #include "input/midi_input.h"
 
 typedef struct _snd_seq snd_seq_t;
 
 namespace tv {
+
+// A port of the sequencer as it announces itself.
+struct SequencerPort {
+  int client = 0, port = 0;
+  unsigned capabilities = 0;  // SND_SEQ_PORT_CAP_* bits
+};
+
+// The ports to subscribe to, in client:port order: readable and exported
+// ports of clients other than the system client and `self`.
+std::vector<SequencerPort> InputCandidates(std::vector<SequencerPort> ports, int self);
 
 class AlsaMidiInput : public MidiInputSource {
  public:

@@ -15,6 +15,7 @@
 #include "input/keyboard.h"
 #include "input/keyboard_builtins.h"
 #include "language/script_memory.h"
+#include "player/script_placed.h"
 #include "tests/support/virtual_joystick.h"
 
 namespace tv {
@@ -263,6 +264,17 @@ TEST_F(Joysticks, AShortPressWhileTheWindowHasNoFocusIsNotNoted) {
   EXPECT_EQ(Call(builtins::IsPushJoyKey, Button(1)), 1);
   SDL_DestroyWindow(w);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST_F(Joysticks, PlacedInScriptMemoryTheyHaveTheAddressPlugInsAreHanded) {
+  Attach();
+  ScriptPlaced<CJoyStick> placed(2);
+  ASSERT_EQ(placed->Initialize(1), 0);
+  EXPECT_NE(placed.Address(), 0u);
+  EXPECT_EQ(DeviceAddress(placed.get()), placed.Address());
+  EXPECT_TRUE(ScriptMemory::Instance().IsWritable(placed.Address(), sizeof(CJoyStick)));
+  EXPECT_EQ(DeviceAddress(&a), 0u);  // on the heap of this test
+  EXPECT_EQ(DeviceAddress(nullptr), 0u);
 }
 
 TEST_F(Joysticks, AStickRemovedMidGameReadsReleasedAndOneBroughtBackIsTakenUp) {

@@ -149,6 +149,24 @@ TEST_F(MidiKeyboard, WithoutInputsItIsValidAndReadsReleased) {
   }
 }
 
+TEST(AlsaMidiInputTest, PortsAreChosenInClientPortOrderFromOtherClientsOnly) {
+  constexpr unsigned kIn = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+  const std::vector<SequencerPort> ports = {
+      {130, 1, kIn},
+      {SND_SEQ_CLIENT_SYSTEM, 1, kIn},                // the system's announce port
+      {128, 0, kIn},                                  // our own
+      {20, 2, kIn},
+      {20, 0, kIn | SND_SEQ_PORT_CAP_WRITE},
+      {24, 0, SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE},  // an output only
+      {25, 0, SND_SEQ_PORT_CAP_READ},                 // readable, but no subscriptions
+      {26, 0, kIn | SND_SEQ_PORT_CAP_NO_EXPORT},
+      {14, 0, kIn},
+  };
+  std::vector<std::pair<int, int>> chosen;
+  for (const SequencerPort& p : InputCandidates(ports, 128)) chosen.push_back({p.client, p.port});
+  EXPECT_EQ(chosen, (std::vector<std::pair<int, int>>{{14, 0}, {20, 0}, {20, 2}, {130, 1}}));
+}
+
 // A second client of the sequencer sends notes from an exported port.
 TEST(AlsaMidiInputTest, NotesFromAnotherClientReachTheTable) {
   if (access("/dev/snd/seq", R_OK | W_OK) != 0) {
