@@ -85,6 +85,14 @@ bool CJoyStick::Read(bool extended, uint32_t* x, uint32_t* y, uint32_t* buttons)
   if (stick_ == nullptr || !SDL_JoystickGetAttached(stick_)) return false;
   *x = AxisValue(SDL_JoystickGetAxis(stick_, 0));
   *y = AxisValue(SDL_JoystickGetAxis(stick_, 1));
+  // Pads whose cross is a hat switch steer as sticks whose cross was the axes.
+  if (SDL_JoystickNumHats(stick_) > 0) {
+    Uint8 hat = SDL_JoystickGetHat(stick_, 0);
+    if (hat & SDL_HAT_LEFT) *x = kAxisMin;
+    if (hat & SDL_HAT_RIGHT) *x = kAxisMax;
+    if (hat & SDL_HAT_UP) *y = kAxisMin;
+    if (hat & SDL_HAT_DOWN) *y = kAxisMax;
+  }
   // The plain query knows four buttons, the extended one 32.
   int count = std::min(SDL_JoystickNumButtons(stick_), extended ? kMaxButtons : 4);
   uint32_t mask = 0;

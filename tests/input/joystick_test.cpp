@@ -56,8 +56,8 @@ class Joysticks : public ::testing::Test {
   }
 
   // A virtual stick with two axes and 32 buttons; its device index.
-  int Attach() {
-    int index = test::AttachVirtualJoystick();
+  int Attach(int hats = 0) {
+    int index = test::AttachVirtualJoystick(hats);
     EXPECT_GE(index, 0) << SDL_GetError();
     return index;
   }
@@ -139,6 +139,23 @@ TEST_F(Joysticks, DirectionsComeFromTheOuterThirdsOfEachAxis) {
   Frame();
   EXPECT_EQ(builtins::IsPressUpKey(nullptr), 1);
   EXPECT_EQ(builtins::IsPressEscKey(nullptr), 0);
+}
+
+TEST_F(Joysticks, AHatSwitchSteersLikeTheAxes) {
+  Attach(1);
+  ASSERT_EQ(a.Initialize(1), 0);
+  SDL_Joystick* h = Handle(0);
+  SDL_JoystickSetVirtualHat(h, 0, SDL_HAT_LEFTUP);
+  SDL_JoystickUpdate();
+  Frame();
+  EXPECT_EQ(builtins::IsPushUpKey(nullptr), 1);
+  EXPECT_EQ(builtins::IsPushLeftKey(nullptr), 1);
+  EXPECT_EQ(builtins::IsPressRightKey(nullptr) + builtins::IsPressDownKey(nullptr), 0);
+  SDL_JoystickSetVirtualHat(h, 0, SDL_HAT_CENTERED);
+  SetAxes(h, 32767, 0);
+  Frame();
+  EXPECT_EQ(builtins::IsPressUpKey(nullptr) + builtins::IsPressLeftKey(nullptr), 0);
+  EXPECT_EQ(builtins::IsPressRightKey(nullptr), 1);
 }
 
 TEST_F(Joysticks, TheButtonCountChoosesTheQueryAndIsClipped) {
