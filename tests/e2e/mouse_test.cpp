@@ -2,6 +2,7 @@
 // to the client area, also outside it, in a window and in scaled full
 // screen, and the button flags from real clicks and double-clicks. The
 // mouse-input object is made through the mouse layer's hook.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,6 +35,8 @@ class MouseOnX : public ::testing::Test {
     if (!x->Ok()) GTEST_SKIP() << "Xvfb did not start";
     setenv("DISPLAY", x->Display().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
+    // A busy machine must not split a double-click.
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "2000");
     windows = std::make_unique<SdlWindowSystem>();
     ASSERT_TRUE(windows->HasDisplay());
     windows->SetProcedure([](const WindowMessage& m) {
@@ -147,7 +150,7 @@ TEST_F(MouseOnX, ClicksAndDoubleClicksSetTheFlags) {
   // A move clears the double-click and reports the buttons held.
   ExpectAt({"mousemove", N(ox + 310), N(oy + 200)}, {310, 200, 1});
   ExpectAt({"mouseup", "3"}, {310, 200, 0});
-  ExpectAt({"mousedown", "1"}, {310, 200, kLeft});  // the third press starts a new pair
+  ExpectAt({"mousedown", "1"}, {310, 200, kLeft});  // the third press of a series is a plain one
   ExpectAt({"mousemove", N(ox + 320), N(oy + 210)}, {320, 210, kLeft});
   ExpectAt({"mouseup", "1"}, {320, 210, 0});
 }
