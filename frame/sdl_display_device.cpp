@@ -4,12 +4,22 @@
 
 namespace tv {
 
+SdlDisplayDevice::~SdlDisplayDevice() {
+  if (SharedPointer() == &pointer_) SetSharedPointer(nullptr);
+}
+
 void SdlDisplayDevice::SetWindow(WindowHandle window) {
   window_ = window;
   if (window == 0) {
     screen_.Close();
   } else if (!screen_.Open(window)) {
     window_ = 0;
+  }
+  pointer_.SetWindow(window_);
+  if (window_ != 0) {
+    SetSharedPointer(&pointer_);
+  } else if (SharedPointer() == &pointer_) {
+    SetSharedPointer(nullptr);
   }
 }
 

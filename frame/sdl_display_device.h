@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "frame/sdl_pointer.h"
 #include "frame/sdl_screen.h"
 #include "frame/sdl_window_system.h"
 #include "graphics/display_device.h"
@@ -13,7 +14,8 @@ namespace tv {
 
 class SdlDisplayDevice : public DisplayDevice {
  public:
-  explicit SdlDisplayDevice(SdlWindowSystem& windows) : windows_(windows), screen_(windows) {}
+  explicit SdlDisplayDevice(SdlWindowSystem& windows) : windows_(windows), screen_(windows), pointer_(windows, screen_) {}
+  ~SdlDisplayDevice() override;
 
   // The window the display works on; 0 releases the renderer.
   void SetWindow(WindowHandle window);
@@ -34,6 +36,7 @@ class SdlDisplayDevice : public DisplayDevice {
  private:
   SdlWindowSystem& windows_;
   SdlScreen screen_;
+  SdlPointer pointer_;  // the shared pointer while there is a window
   WindowHandle window_ = 0;
   int emulatedDepth_ = 0;  // while a full-screen mode is set
 };

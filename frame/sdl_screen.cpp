@@ -25,6 +25,7 @@ void SdlScreen::Close() {
   renderer_ = nullptr;
   textureWidth_ = textureHeight_ = 0;
   window_ = 0;
+  placement_ = {};
 }
 
 bool SdlScreen::SetFullScreen(bool on) {
@@ -92,6 +93,24 @@ void SdlScreen::Show(int width, int height) {
   }
   SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
+  placement_ = {target.x, target.y, target.w, target.h, width, height};
+}
+
+bool SdlScreen::LastPlacement(Placement* out) const {
+  SDL_Window* w = windows_.SdlWindow(window_);
+  if (renderer_ == nullptr || w == nullptr || placement_.pictureWidth == 0) return false;
+  *out = placement_;
+  // Renderer pixels differ from window coordinates on scaled desktops.
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  SDL_GetWindowSize(w, &winW, &winH);
+  if (outW > 0 && outH > 0 && (outW != winW || outH != winH)) {
+    out->x = int(int64_t(out->x) * winW / outW);
+    out->width = int(int64_t(out->width) * winW / outW);
+    out->y = int(int64_t(out->y) * winH / outH);
+    out->height = int(int64_t(out->height) * winH / outH);
+  }
+  return true;
 }
 
 }  // namespace tv

@@ -36,6 +36,14 @@ class SdlScreen {
   // (32-bit XRGB, `pitch` bytes per row).
   bool Present(int width, int height, const std::function<void(uint32_t* pixels, size_t pitch)>& fill);
 
+  // Where the last picture went: its rectangle in window coordinates and
+  // its own size in pixels. False before the first picture.
+  struct Placement {
+    int x = 0, y = 0, width = 0, height = 0;
+    int pictureWidth = 0, pictureHeight = 0;
+  };
+  bool LastPlacement(Placement* out) const;
+
  private:
   bool EnsureTexture(int width, int height);
   void Show(int width, int height);
@@ -46,6 +54,7 @@ class SdlScreen {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool fullScreen_ = false;
+  Placement placement_;  // in renderer pixels
 };
 
 }  // namespace tv

@@ -176,12 +176,15 @@ bool SdlWindowSystem::Translate(const SDL_Event& e, WindowMessage* out) const {
     case SDL_MOUSEMOTION:
       out->window = e.motion.windowID;
       out->message = wm::kMouseMove;
+      out->wParam = ((e.motion.state & SDL_BUTTON_LMASK) ? wm::kLButtonHeld : 0) |
+                    ((e.motion.state & SDL_BUTTON_RMASK) ? wm::kRButtonHeld : 0);
       out->lParam = PackPoint(e.motion.x, e.motion.y);
       return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      bool twice = down && e.button.clicks == 2;
+      // The second click of a pair is the double-click; a third starts anew.
+      bool twice = down && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
       out->window = e.button.windowID;
       out->lParam = PackPoint(e.button.x, e.button.y);
       if (e.button.button == SDL_BUTTON_LEFT) {

@@ -23,7 +23,7 @@ constexpr uint32_t kKeyUp = 0x0101;
 constexpr uint32_t kSysKeyDown = 0x0104;
 constexpr uint32_t kSysKeyUp = 0x0105;
 constexpr uint32_t kKeyLast = 0x0108;
-constexpr uint32_t kMouseMove = 0x0200;    // lParam: x in the low 16 bits, y in the high 16 bits
+constexpr uint32_t kMouseMove = 0x0200;    // lParam: x in the low 16 bits, y in the high 16 bits; wParam: buttons held
 constexpr uint32_t kLButtonDown = 0x0201;
 constexpr uint32_t kLButtonUp = 0x0202;
 constexpr uint32_t kLButtonDblClk = 0x0203;
@@ -33,6 +33,10 @@ constexpr uint32_t kRButtonDblClk = 0x0206;
 constexpr uint32_t kQueryNewPalette = 0x030F;
 // Another copy of the game asks this one to show and raise its window.
 constexpr uint32_t kShowRequest = 0x8001;
+
+// Buttons held, in wParam of kMouseMove.
+constexpr uint32_t kLButtonHeld = 0x0001;
+constexpr uint32_t kRButtonHeld = 0x0002;
 
 // wParam of kSize.
 constexpr uint32_t kSizeRestored = 0;

@@ -7,6 +7,15 @@ InputDevices& Input() {
   return devices;
 }
 
+Addr DeviceAddress(const CKeyBase* device) {
+  return device != nullptr && ScriptMemory::Instance().Contains(device) ? ScriptMemory::ToAddr(device) : 0;
+}
+
+bool TestKey(const CKeyBase* device, int code, bool push) {
+  if (device == nullptr || code < 0 || code > 255) return false;
+  return push ? device->IsPush(code) : device->IsPress(code);
+}
+
 void KeyInputAll() {
   InputDevices& d = Input();
   if (d.keyboard && d.keyboard->Update() == 0 && d.joystick1 && d.joystick1->Update() == 0 && d.joystick2) {

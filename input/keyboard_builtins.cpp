@@ -21,10 +21,7 @@ constexpr KeySources kSpace{dik::kSpace, -1, 4};
 constexpr KeySources kReturn{dik::kReturn, dik::kNumpadEnter, 5};
 constexpr KeySources kEsc{dik::kEscape, -1, -1};
 
-bool Test(const CKeyBase* device, int code, bool push) {
-  if (device == nullptr || code < 0 || code > 255) return false;
-  return push ? device->IsPush(code) : device->IsPress(code);
-}
+bool Test(const CKeyBase* device, int code, bool push) { return TestKey(device, code, push); }
 
 int32_t Combined(const KeySources& k, bool push) {
   const InputDevices& d = Input();

@@ -14,10 +14,16 @@
 #include "frame/game_start.h"
 #include "frame/message_box.h"
 #include "frame/sdl_window_system.h"
+#include "graphics/mouse_input_hooks.h"
+#include "input/alsa_midi_input.h"
 #include "input/input_devices.h"
+#include "input/joystick.h"
 #include "input/keyboard.h"
+#include "input/midi_input.h"
+#include "input/mouse_input.h"
 #include "input/sdl_keyboard.h"
 #include "player/runtime_parts.h"
+#include "player/script_placed.h"
 
 namespace {
 
@@ -41,16 +47,23 @@ int main(int argc, char** argv) {
 
   tv::SdlWindowSystem windows;
   tv::DirectDrawDisplay display(windows);
-  tv::CKeyInput keyboard(std::make_unique<tv::SdlKeyboard>());
+  // The input devices live in script memory: plug-ins get their addresses.
+  tv::ScriptPlaced<tv::CKeyInput> keyboard(std::make_unique<tv::SdlKeyboard>());
+  tv::ScriptPlaced<tv::CJoyStick> joystickA(2), joystickB(1);
+  tv::ScriptPlaced<tv::CMIDIInput> midiInput(std::make_unique<tv::AlsaMidiInput>());
 
   tv::FrameParts parts;
   parts.display = &display;
-  parts.keyboard = &keyboard;
+  parts.keyboard = keyboard.get();
+  parts.joystickA = joystickA.get();
+  parts.joystickB = joystickB.get();
+  parts.midiInput = midiInput.get();
   tv::AddRuntimeParts(parts);
 
   tv::CGameFrame frame(windows, parts);
   display.SetWindowOptions(&frame.WindowOptions());
-  tv::Input().keyboard = &keyboard;
+  tv::Input() = {keyboard.get(), joystickA.get(), joystickB.get(), midiInput.get()};
+  tv::InstallMouseInput([&frame] { return frame.Window(); });
   // Every box of the system is the frame's, owned by the main window.
   tv::SetMessageBoxHandler([&frame](std::string_view caption, std::string_view text, tv::MessageBoxKind kind) {
     if (kind == tv::MessageBoxKind::YesNo) return frame.YesNoBox(caption, text) ? 1 : 0;
@@ -61,6 +74,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<tv::GameRuntime> runtime = tv::MakeGameRuntime(frame, display);
   int result = frame.Run(ProgramPathForGame(), [&runtime](tv::CGameFrame& f) { tv::StartGame(f, *runtime); });
   tv::SetMessageBoxHandler(nullptr);
+  if (tv::MouseInput().destroy) tv::MouseInput().destroy();
+  tv::MouseInput() = {};
   tv::Input() = {};
   return result;
 }

@@ -1,6 +1,7 @@
 #include "runtime/engine_builtins.h"
 
 #include "graphics/graphics_builtins.h"
+#include "input/device_builtins.h"
 #include "input/keyboard_builtins.h"
 #include "runtime/core_builtins.h"
 
@@ -147,17 +148,17 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"IsPushEscKey", builtins::IsPushEscKey},  // 135
     {"IsPushKey", builtins::IsPushKey},  // 136
     {"IsPressKey", builtins::IsPressKey},  // 137
-    {"IsPushJoyKey", nullptr},  // 138
-    {"IsPressJoyKey", nullptr},  // 139
-    {"SetJoyButtonMax", nullptr},  // 140
-    {"SelectJoyStick", nullptr},  // 141
-    {"IsPushMIDIKey", nullptr},  // 142
-    {"IsPressMIDIKey", nullptr},  // 143
-    {"GetVelocityMIDIKey", nullptr},  // 144
+    {"IsPushJoyKey", builtins::IsPushJoyKey},  // 138
+    {"IsPressJoyKey", builtins::IsPressJoyKey},  // 139
+    {"SetJoyButtonMax", builtins::SetJoyButtonMax},  // 140
+    {"SelectJoyStick", builtins::SelectJoyStick},  // 141
+    {"IsPushMIDIKey", builtins::IsPushMIDIKey},  // 142
+    {"IsPressMIDIKey", builtins::IsPressMIDIKey},  // 143
+    {"GetVelocityMIDIKey", builtins::GetVelocityMIDIKey},  // 144
     {"MouseLayerOn", nullptr},  // 145
     {"MouseLayerOff", nullptr},  // 146
-    {"GetMouseInfo", nullptr},  // 147
-    {"SetMouseInfo", nullptr},  // 148
+    {"GetMouseInfo", builtins::GetMouseInfo},  // 147
+    {"SetMouseInfo", builtins::SetMouseInfo},  // 148
     {"EnableBackupPlane", graphics_script::EnableBackupPlane},  // 149
     {"DisableBackupPlane", graphics_script::DisableBackupPlane},  // 150
     {"SnapToBackupPlane", graphics_script::SnapToBackupPlane},  // 151

@@ -14,7 +14,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libsndfile1-dev libmpg123-dev
   libfluidsynth-dev fluid-soundfont-gm
-  libasound2-dev libcdio-dev
+  libasound2-dev libcdio-dev libx11-dev
   libfontconfig-dev fontconfig
   fonts-ipafont-gothic fonts-ipafont-mincho
   # the file-open dialog when a game has no start script

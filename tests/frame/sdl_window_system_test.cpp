@@ -1,6 +1,7 @@
 // The SDL window system under SDL's dummy video driver.
 #include "frame/sdl_window_system.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,6 +55,47 @@ TEST_F(SdlWindows, PostedMessagesArriveInOrderFromAnyThreadAndReachTheProcedure)
   windows->DestroyWindow(w);
   EXPECT_EQ(seen, (std::vector<uint32_t>{wm::kClose, wm::kDestroy}));
   EXPECT_FALSE(windows->SetTitle(w, "gone"));
+}
+
+TEST_F(SdlWindows, MouseEventsBecomeTheWindowsMouseMessages) {
+  WindowSpec spec;
+  spec.title = "t";
+  WindowHandle w = windows->CreateWindow(spec);
+  ASSERT_NE(w, 0u);
+  auto push = [&](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = w;
+  e.motion.x = 5;
+  e.motion.y = 6;
+  e.motion.state = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK;
+  push(e);
+  // SDL counts the clicks of a series: even counts are double-clicks.
+  for (Uint8 clicks : {1, 2, 3, 4}) {
+    SDL_zero(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = w;
+    e.button.button = clicks % 2 ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
+    e.button.clicks = clicks;
+    push(e);
+  }
+  e.type = SDL_MOUSEBUTTONUP;
+  push(e);
+  std::vector<WindowMessage> got;
+  WindowMessage m;
+  while (windows->PeekMessage(&m)) got.push_back(m);
+  ASSERT_EQ(got.size(), 6u);
+  EXPECT_EQ(got[0].message, wm::kMouseMove);
+  EXPECT_EQ(got[0].wParam, wm::kLButtonHeld | wm::kRButtonHeld);
+  EXPECT_EQ(PointX(got[0].lParam), 5);
+  EXPECT_EQ(PointY(got[0].lParam), 6);
+  EXPECT_EQ(got[1].message, wm::kLButtonDown);
+  EXPECT_EQ(got[2].message, wm::kRButtonDblClk);
+  EXPECT_EQ(got[3].message, wm::kLButtonDown);
+  EXPECT_EQ(got[4].message, wm::kRButtonDblClk);
+  EXPECT_EQ(got[5].message, wm::kRButtonUp);
+  windows->DestroyWindow(w);
 }
 
 TEST_F(SdlWindows, PointsPackAsTheHooksReadThem) {
