@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace tv {
@@ -72,6 +73,33 @@ TEST(InstanceGuard, AFolderOthersCanWriteToIsNotTrusted) {
   CInstanceGuard a(dir.string()), b(dir.string());
   EXPECT_FALSE(a.Create("Z:+x"));
   EXPECT_FALSE(b.Create("Z:+x"));  // no lock taken: both run
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InstanceGuard, NoLockFileOutlivesItsGame) {
+  std::string dir = TempDir();
+  auto locks = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().extension() == ".lock";
+    return n;
+  };
+  {
+    CInstanceGuard g(dir);
+    ASSERT_FALSE(g.Create("Z:+ended"));
+    EXPECT_EQ(locks(), 1);
+  }
+  EXPECT_EQ(locks(), 0) << "a copy that ends removes its lock file";
+
+  // A copy that was killed left its file; nobody holds it. A held one stays.
+  { std::ofstream(std::filesystem::path(dir) / "Z:+killed.lock"); }
+  CInstanceGuard running(dir);
+  ASSERT_FALSE(running.Create("Z:+running"));
+  CInstanceGuard next(dir);
+  ASSERT_FALSE(next.Create("Z:+next"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "Z:+killed.lock"));
+  EXPECT_EQ(locks(), 2);
+  CInstanceGuard again(dir);
+  EXPECT_TRUE(again.Create("Z:+running")) << "the running copy is still found";
   std::filesystem::remove_all(dir);
 }
 
