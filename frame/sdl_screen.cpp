@@ -15,6 +15,7 @@ bool SdlScreen::Open(WindowHandle window) {
   if (renderer_ == nullptr) return false;
   window_ = window;
   fullScreen_ = false;
+  toggled_ = false;
   return true;
 }
 
@@ -28,21 +29,47 @@ void SdlScreen::Close() {
 }
 
 bool SdlScreen::SetFullScreen(bool on) {
+  if (windows_.SdlWindow(window_) == nullptr) return false;
+  bool wasCovering = Covering();
+  fullScreen_ = on;
+  toggled_ = false;
+  if (Covering() != wasCovering) ApplyPlacement();
+  return true;
+}
+
+void SdlScreen::TogglePresentation() {
+  if (windows_.SdlWindow(window_) == nullptr) return;
+  toggled_ = !toggled_;
+  ApplyPlacement();
+}
+
+void SdlScreen::ApplyPlacement() {
   SDL_Window* w = windows_.SdlWindow(window_);
-  if (w == nullptr) return false;
-  // A borderless window over the whole desktop: window managers take it for
-  // full screen, and it needs none to work.
-  if (on) {
+  if (w == nullptr) return;
+  // A maximised window would keep the window manager's size.
+  if (SDL_GetWindowFlags(w) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(w);
+  if (Covering()) {
+    // A borderless window over the whole desktop: window managers take it
+    // for full screen, and it needs none to work.
+    if (!windowedKnown_ && !fullScreen_) {
+      SDL_GetWindowPosition(w, &windowedX_, &windowedY_);
+      windowedKnown_ = true;
+    }
     int width = 0, height = 0;
     windows_.DesktopSize(&width, &height);
     SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowResizable(w, SDL_FALSE);
     SDL_SetWindowPosition(w, 0, 0);
     SDL_SetWindowSize(w, width, height);
   } else {
     SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowResizable(w, SDL_TRUE);
+    // Back from an Alt+Enter switch the window has the picture's size and
+    // its place again; after a display change the display sizes it.
+    if (toggled_ && textureWidth_ > 0) SDL_SetWindowSize(w, textureWidth_ * scale_, textureHeight_ * scale_);
+    if (windowedKnown_) SDL_SetWindowPosition(w, windowedX_, windowedY_);
+    windowedKnown_ = false;
   }
-  fullScreen_ = on;
-  return true;
 }
 
 bool SdlScreen::EnsureTexture(int width, int height) {
@@ -75,23 +102,32 @@ bool SdlScreen::Present(int width, int height, const std::function<void(uint32_t
 void SdlScreen::Show(int width, int height) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_Rect target{0, 0, width, height};
-  if (fullScreen_) {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // The largest picture of the same aspect that fits, centred.
-    if (int64_t(outW) * height <= int64_t(outH) * width) {
-      target.w = outW;
-      target.h = int(int64_t(outW) * height / width);
-    } else {
-      target.h = outH;
-      target.w = int(int64_t(outH) * width / height);
-    }
-    target.x = (outW - target.w) / 2;
-    target.y = (outH - target.h) / 2;
-  }
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  target_ = FitPicture(outW, outH, width, height);
+  SDL_Rect r{target_.x, target_.y, target_.w, target_.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &r);
   SDL_RenderPresent(renderer_);
+}
+
+PresentRect SdlScreen::Target() const {
+  // The output may have more pixels than the window has points (high DPI).
+  SDL_Window* w = windows_.SdlWindow(window_);
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  if (w == nullptr || renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 ||
+      outH <= 0)
+    return target_;
+  SDL_GetWindowSize(w, &winW, &winH);
+  PresentRect r = target_;
+  r.x = int(int64_t(r.x) * winW / outW);
+  r.w = int(int64_t(r.w) * winW / outW);
+  r.y = int(int64_t(r.y) * winH / outH);
+  r.h = int(int64_t(r.h) * winH / outH);
+  return r;
+}
+
+bool SdlScreen::PictureFromWindow(int x, int y, int* px, int* py) const {
+  return PictureFromOutput(Target(), textureWidth_, textureHeight_, x, y, px, py);
 }
 
 }  // namespace tv
