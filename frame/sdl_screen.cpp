@@ -33,17 +33,17 @@ bool SdlScreen::SetFullScreen(bool on) {
   bool wasCovering = Covering();
   fullScreen_ = on;
   toggled_ = false;
-  if (Covering() != wasCovering) ApplyPlacement();
+  if (Covering() != wasCovering) ApplyPlacement(false);
   return true;
 }
 
 void SdlScreen::TogglePresentation() {
   if (windows_.SdlWindow(window_) == nullptr) return;
   toggled_ = !toggled_;
-  ApplyPlacement();
+  ApplyPlacement(true);
 }
 
-void SdlScreen::ApplyPlacement() {
+void SdlScreen::ApplyPlacement(bool switched) {
   SDL_Window* w = windows_.SdlWindow(window_);
   if (w == nullptr) return;
   // A maximised window would keep the window manager's size.
@@ -66,7 +66,7 @@ void SdlScreen::ApplyPlacement() {
     SDL_SetWindowResizable(w, SDL_TRUE);
     // Back from an Alt+Enter switch the window has the picture's size and
     // its place again; after a display change the display sizes it.
-    if (toggled_ && textureWidth_ > 0) SDL_SetWindowSize(w, textureWidth_ * scale_, textureHeight_ * scale_);
+    if (switched && textureWidth_ > 0) SDL_SetWindowSize(w, textureWidth_ * scale_, textureHeight_ * scale_);
     if (windowedKnown_) SDL_SetWindowPosition(w, windowedX_, windowedY_);
     windowedKnown_ = false;
   }

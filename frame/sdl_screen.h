@@ -54,7 +54,8 @@ class SdlScreen {
  private:
   bool EnsureTexture(int width, int height);
   void Show(int width, int height);
-  void ApplyPlacement();
+  // `switched`: by Alt+Enter, not by a display change.
+  void ApplyPlacement(bool switched);
 
   SdlWindowSystem& windows_;
   WindowHandle window_ = 0;
