@@ -86,7 +86,7 @@ void CScriptManager::ReportLoadFailure(std::string_view name, int result, bool r
     }
   } else {
     std::string text = Sjis("コンパイルエラーが発生しました。(エラー内容はCompileError.txtを参照のこと)");
-    if (!report.errorFileHost.empty()) text += "\n" + SjisFromUtf8(report.errorFileHost);
+    if (!report.errorsUtf8.empty()) text += "\n" + SjisFromUtf8(report.errorFileHost);
     for (const std::string& f : report.lfFiles) text += "\n" + Sjis(LineEndHint(f));
     Box("スクリプト", text);
   }

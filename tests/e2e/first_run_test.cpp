@@ -118,6 +118,40 @@ TEST(FirstRun, ASignalTheLoopTakesEndsTheGameWithoutAQuestionOrAStop) {
   EXPECT_EQ(run.output.find("本当に終了するのですか？"), std::string::npos) << run.output;
 }
 
+TEST(FirstRun, CompileErrorsAndFailuresReachStandardErrorWithTheLineEndHint) {
+  struct Case {
+    const char* name;
+    bool lf;
+  } cases[] = {{"crlf", false}, {"lf", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game(std::string("broken-") + c.name);
+    const char* source = "void main()\n{\n\tint i\n}\n";
+    c.lf ? game.Write("script/gamestart.c", source) : game.WriteScript("script/gamestart.c", source);
+    PlayerRun run = RunPlayer(game);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The box keeps its text as its first line; the file's place follows.
+    std::string box = "[スクリプト] コンパイルエラーが発生しました。(エラー内容はCompileError.txtを参照のこと)\n" +
+                      std::filesystem::canonical(game.Path()).string() + "/CompileError.txt";
+    EXPECT_NE(run.output.find(box), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("script/gamestart.c("), std::string::npos) << "the errors themselves, in UTF-8";
+    const std::string hint = "script/gamestart.cの改行はLFだけです。";
+    size_t first = run.output.find(hint);
+    if (c.lf) {
+      ASSERT_NE(first, std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(hint, first + 1), std::string::npos) << "on standard error and in the box";
+    } else {
+      EXPECT_EQ(first, std::string::npos) << run.output;
+    }
+  }
+
+  GameFolder game("failing");
+  game.WriteScript("script/gamestart.c", "void main()\n{\n\tint z;\n\tz = 0;\n\tz = 1 / z;\n}\n");
+  PlayerRun run = RunPlayer(game);
+  EXPECT_NE(run.output.find("player: script/gamestart.c : スクリプトの実行中に0で除算しました"), std::string::npos)
+      << run.output;
+}
+
 TEST(FirstRun, OptionsAreCheckedAndTheScaleIsRememberedPerGame) {
   GameFolder game("options");
   game.WriteScript("script/gamestart.c", "void main()\n{\n}\n");
