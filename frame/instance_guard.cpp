@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace tv {
 namespace {
@@ -67,6 +68,20 @@ bool SameFile(int fd, const std::string& path) {
          held.st_ino == named.st_ino;
 }
 
+// A socket nobody listens on any more, left by a copy that was killed. A
+// young one may belong to a copy that is only starting to listen.
+void RemoveStaleSocket(const std::string& path) {
+  struct stat st {};
+  sockaddr_un addr;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || time(nullptr) - st.st_mtime < 10 ||
+      !FillAddress(path, &addr))
+    return;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED) unlink(path.c_str());
+  close(fd);
+}
+
 // Lock files of copies that ended without removing theirs (killed, crashed):
 // nobody holds them, so they go.
 void RemoveStaleLocks(const std::string& dir) {
@@ -74,6 +89,10 @@ void RemoveStaleLocks(const std::string& dir) {
   if (d == nullptr) return;
   while (dirent* e = readdir(d)) {
     std::string_view n = e->d_name;
+    if (n.ends_with(".sock")) {
+      RemoveStaleSocket(dir + "/" + std::string(n));
+      continue;
+    }
     if (n.size() <= 5 || !n.ends_with(".lock")) continue;
     std::string path = dir + "/" + std::string(n);
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);

@@ -45,9 +45,9 @@ class SpinningScript : public ::testing::TestWithParam<StopCase> {};
 // Whether an engine ends a spinning run when asked to stop: tried in a
 // child process, which is killed when it does not answer at once.
 bool EngineHonoursStop(Engine kind) {
+  CurrentFolder folder;  // the parent's: a killed child removes nothing
   pid_t child = fork();
   if (child == 0) {
-    CurrentFolder folder;
     folder.Write("spin.c", "void main()\r\n{\r\n\tint i;\r\n\twhile (1) { i = i + 1; }\r\n}\r\n");
     CScriptEngine engine(kind);
     if (engine.LoadScript("spin.c", false) != 0) _exit(2);
