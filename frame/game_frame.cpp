@@ -47,7 +47,12 @@ bool CGameFrame::Initialize(std::string_view programPath, const std::function<vo
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) != nullptr) SetCurrentDirectory(SystemPathFromHost(cwd));
 
-  if (initialisationStep) initialisationStep(*this);
+  if (initialisationStep) {
+    // "script/gameinit.c" can spin as well as the game can.
+    if (watchdog_) watchdog_->EnterScript();
+    initialisationStep(*this);
+    if (watchdog_) watchdog_->LeaveScript();
+  }
   if (quitting_) return false;
 
   if (!multiInstance_ && AnotherCopyRuns(programPath)) return false;

@@ -90,6 +90,21 @@ INSTANTIATE_TEST_SUITE_P(Engines, SpinningScript,
                          ::testing::Values(StopCase{"interpreter", SIGINT}, StopCase{"translator", SIGTERM}),
                          [](const auto& info) { return std::string(info.param.engine); });
 
+TEST(FirstRun, ASpinningInitialisationScriptIsStoppedToo) {
+  GameFolder game("spin-init");
+  game.WriteScript("script/gameinit.c", kSpinning);
+  game.WriteScript("script/gamestart.c", "void main()\n{\n\tgameflag[0] = 1;\n\tSaveGameFlag(\"f.dat\");\n}\n");
+  RunOptions options;
+  options.arguments = {"--engine", "interpreter"};
+  PlayerProcess p(game, options);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(p.Running());
+  p.Signal(SIGTERM);
+  PlayerRun run = p.Wait(4s);
+  ASSERT_FALSE(run.timedOut) << run.output;
+  EXPECT_NE(run.output.find("スクリプトが応答しないので停止しました"), std::string::npos) << run.output;
+}
+
 TEST(FirstRun, ASecondSignalEndsASpinningGameAtOnce) {
   GameFolder game("spin-twice");
   game.WriteScript("script/gamestart.c", kSpinning);

@@ -141,6 +141,25 @@ TEST_F(Presentation, FullScreenScalesWithTheAspectKeptAtTheEmulatedDepth) {
   EXPECT_EQ(device->DesktopDepth(), 32);
 }
 
+// What the watchdog's thread does while the loop is busy: a close by the
+// user is taken out of the queue, everything else stays for the loop.
+TEST_F(Presentation, AUserCloseIsTakenOutOfTheQueueAndNothingElse) {
+  WindowMessage m;
+  while (windows->PeekMessage(&m)) {
+  }
+  EXPECT_FALSE(windows->TakeCloseRequest());
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = window;
+  SDL_PushEvent(&close);
+  windows->PostMessage({0, wm::kShowRequest, 0, 0});
+  std::thread([&] { EXPECT_TRUE(windows->TakeCloseRequest()); }).join();
+  std::vector<uint32_t> left;
+  while (windows->PeekMessage(&m)) left.push_back(m.message);
+  EXPECT_EQ(left, (std::vector<uint32_t>{wm::kShowRequest}));
+}
+
 // A screen large enough for a window of twice the picture's size.
 class LargePresentation : public Presentation {
  protected:
