@@ -32,7 +32,8 @@ class DirectDrawDisplay : public FrameDisplay, public CWindowHook {
   int SetDisplay(int mode, int width, int height, int depth) override {
     return display_.SetDisplay(mode, width, height, depth);
   }
-  bool FullScreen() const override { return display_.Mode() == 0; }
+  // Full-screen mode, or a window whose picture covers the screen (Alt+Enter).
+  bool FullScreen() const override { return display_.Mode() == 0 || device_.Covering(); }
 
   int32_t OnMessage(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) override;
 

@@ -33,6 +33,7 @@ class SdlDisplayDevice : public DisplayDevice {
 
   // Alt+Enter, and the window's size at start (the picture times `scale`).
   void TogglePresentation() { screen_.TogglePresentation(); }
+  bool Covering() const { return screen_.Covering(); }
   void SetWindowScale(int scale) { screen_.SetWindowScale(scale); }
   int WindowScale() const { return screen_.WindowScale(); }
   // The presentation's transform, for mapping pointer positions: where the

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   std::string scaleText = tv::ResolveSetting(options.scale, "TAMVERO_SCALE", settings, game, "scale", "1");
   int scale = scaleText == "2" ? 2 : scaleText == "3" ? 3 : 1;
   if (scaleText != "1" && scale == 1) std::fprintf(stderr, "player: scale %s is not 1, 2 or 3; 1 is used\n", scaleText.c_str());
-  if (options.scale && scale == std::stoi("0" + *options.scale)) {
+  if (options.scale && *options.scale == std::to_string(scale)) {
     settings.Set(game, "scale", std::to_string(scale));
     settings.Save();
   }
