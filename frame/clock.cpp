@@ -37,6 +37,20 @@ class SystemClock final : public ClockSource {
     while (nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
   }
+  void SleepUntil(uint32_t deadline) override {
+    // The deadline as an absolute time of the monotonic clock: the start of
+    // the ms that Now() will read as `deadline`, less the margin.
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    const int64_t nowNs = int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    const int32_t aheadMs = static_cast<int32_t>(deadline - Now());
+    if (aheadMs <= 0) return;
+    const int64_t wakeNs = (nowNs / 1'000'000 + aheadMs) * 1'000'000 - int64_t(kSleepUntilMarginMicros) * 1000;
+    if (wakeNs <= nowNs) return;
+    timespec wake{static_cast<time_t>(wakeNs / 1'000'000'000), static_cast<long>(wakeNs % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    }
+  }
 };
 
 SystemClock gSystem;
@@ -46,6 +60,7 @@ ClockSource* gSource = &gSystem;
 
 uint32_t Now() { return gSource->Now(); }
 void SleepMs(uint32_t ms) { gSource->Sleep(ms); }
+void SleepUntil(uint32_t deadline) { gSource->SleepUntil(deadline); }
 
 bool UsesPreciseClock() { return Selected().id == CLOCK_MONOTONIC; }
 uint32_t ClockPeriod() { return Selected().period; }

@@ -18,7 +18,8 @@ DirectDrawDisplay::~DirectDrawDisplay() {
 WindowHandle DirectDrawDisplay::CreateMainWindow(std::string_view caption) {
   if (options_ == nullptr) return 0;
   display_.SetWindowStyle(options_->style);
-  return options_->Create(windows_, caption, display_.Mode() == 0, display_.ScreenWidth(), display_.ScreenHeight());
+  const int k = device_.WindowScale();
+  return options_->Create(windows_, caption, display_.Mode() == 0, display_.ScreenWidth() * k, display_.ScreenHeight() * k);
 }
 
 int DirectDrawDisplay::Initialize(WindowHandle window) {
@@ -47,6 +48,10 @@ void DirectDrawDisplay::ShowPaused() {
 
 int32_t DirectDrawDisplay::OnMessage(WindowHandle window, uint32_t message, uint32_t wParam, int32_t) {
   if (window != HookedWindow()) return 0;
+  if (message == wm::kTogglePresentation) {
+    device_.TogglePresentation();
+    return 1;
+  }
   return display_.OnWindowMessage(message, wParam);
 }
 

@@ -19,6 +19,8 @@ class DirectDrawDisplay : public FrameDisplay, public CWindowHook {
   ~DirectDrawDisplay() override;
 
   CDirectDraw& Display() { return display_; }
+  SdlDisplayDevice& Device() { return device_; }
+  void SetWindowScale(int scale) { device_.SetWindowScale(scale); }
 
   WindowHandle CreateMainWindow(std::string_view caption) override;
   int Initialize(WindowHandle window) override;
@@ -30,6 +32,8 @@ class DirectDrawDisplay : public FrameDisplay, public CWindowHook {
   int SetDisplay(int mode, int width, int height, int depth) override {
     return display_.SetDisplay(mode, width, height, depth);
   }
+  // Full-screen mode, or a window whose picture covers the screen (Alt+Enter).
+  bool FullScreen() const override { return display_.Mode() == 0 || device_.Covering(); }
 
   int32_t OnMessage(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) override;
 

@@ -1,36 +1,15 @@
 #include "frame/file_dialog.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "files/shift_jis.h"
-
-extern char** environ;
+#include "frame/helper_program.h"
 
 namespace tv {
 namespace {
-
-std::string FindProgram(std::string_view name, std::string_view searchPath) {
-  size_t start = 0;
-  while (start <= searchPath.size()) {
-    size_t end = searchPath.find(':', start);
-    if (end == std::string_view::npos) end = searchPath.size();
-    std::string dir(searchPath.substr(start, end - start));
-    if (!dir.empty()) {
-      std::string candidate = dir + "/" + std::string(name);
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    start = end + 1;
-  }
-  return {};
-}
 
 bool IsFile(const std::string& path) {
   struct stat st {};
@@ -48,42 +27,6 @@ std::vector<std::string> ArgumentsFor(const std::string& helper, const OpenFileR
   return {helper, "--file-selection", "--title=" + r.title, "--filename=" + start, "--file-filter=" + r.filterName + " | " + pattern};
 }
 
-// Runs the helper and collects what it prints; false when it could not run.
-bool RunHelper(const std::vector<std::string>& args, std::string* out, int* status) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (rc != 0) {
-    close(pipeFds[0]);
-    return false;
-  }
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buf, sizeof buf)) != 0) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    out->append(buf, static_cast<size_t>(n));
-  }
-  close(pipeFds[0]);
-  while (waitpid(pid, status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string SystemFileFromHost(std::string_view hostPath) {
@@ -99,12 +42,7 @@ std::string SystemFileFromHost(std::string_view hostPath) {
 
 DialogResult RunOpenFileDialog(const OpenFileRequest& request, std::string_view searchPath) {
   DialogResult result;
-  if (searchPath.empty()) {
-    const char* path = std::getenv("PATH");
-    searchPath = path ? path : "/usr/bin:/bin";
-  }
-  std::string helper = FindProgram("zenity", searchPath);
-  if (helper.empty()) helper = FindProgram("kdialog", searchPath);
+  std::string helper = FindDialogHelper(searchPath);
   if (helper.empty()) return result;
 
   std::string out;

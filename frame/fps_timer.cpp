@@ -28,16 +28,19 @@ void CFPSTimer::WaitFrame() {
     last_ = used - budget >= kMaxDebt ? t - kMaxDebt : last_ + budget;
     return;
   }
-  if (budget - used >= 4) {
+  if (budget - used >= kMinSleep) {
     if (noSleepFrames_ > 0) {
       --noSleepFrames_;
     } else {
-      SleepMs(budget - used - kSleepMargin);
+      // To the deadline itself, not a few ms short of it: the busy-wait
+      // after the sleep is only what the clock's wake-up needs.
+      SleepUntil(last_ + budget);
     }
   }
   if (Now() - last_ >= budget) {
     // The sleep overshot: busy-wait for a while instead.
     noSleepFrames_ = kNoSleepAfterOvershoot;
+    ++noSleepStarts_;
     last_ += budget;
     return;
   }

@@ -19,11 +19,13 @@ class CFPSTimer {
   uint32_t GetFPS() const { return fps_; }
   // Frames per second over the last 15 frame intervals; 0 before 16 frames.
   uint32_t GetRealFPS() const;
+  // How many times an overshot sleep started the busy-waiting frames.
+  uint32_t NoSleepStarts() const { return noSleepStarts_; }
 
  private:
   static constexpr uint32_t kRing = 16;
   static constexpr uint32_t kMaxDebt = 7;      // ms of lateness carried into the next frame
-  static constexpr uint32_t kSleepMargin = 3;  // ms left to the busy-wait after a sleep
+  static constexpr uint32_t kMinSleep = 4;     // ms that must remain for a sleep
   static constexpr uint32_t kNoSleepAfterOvershoot = 60;
 
   uint32_t fps_ = 0;
@@ -33,6 +35,7 @@ class CFPSTimer {
   uint32_t noSleepFrames_ = 0;
   std::array<uint32_t, kRing> stamps_{};
   uint32_t count_ = 0;     // 0…31, then within 16…31
+  uint32_t noSleepStarts_ = 0;
 };
 
 // The frame's timer: the loop waits on it, SetFPS resets it.

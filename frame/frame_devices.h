@@ -34,6 +34,9 @@ class FrameDisplay : public FrameDevice {
   virtual void SetCursorVisible(bool visible) = 0;
   // mode 0 full screen, 1 window; zero keeps a size or depth.
   virtual int SetDisplay(int mode, int width, int height, int depth) = 0;
+  // The picture covers the screen already (full-screen mode, or moved
+  // there by the user): maximising then changes nothing.
+  virtual bool FullScreen() const { return false; }
 };
 
 // One action per thing that stops while the game is paused; any may be empty.

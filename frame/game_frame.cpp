@@ -47,7 +47,12 @@ bool CGameFrame::Initialize(std::string_view programPath, const std::function<vo
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd) != nullptr) SetCurrentDirectory(SystemPathFromHost(cwd));
 
-  if (initialisationStep) initialisationStep(*this);
+  if (initialisationStep) {
+    // "script/gameinit.c" can spin as well as the game can.
+    if (watchdog_) watchdog_->EnterScript();
+    initialisationStep(*this);
+    if (watchdog_) watchdog_->LeaveScript();
+  }
   if (quitting_) return false;
 
   if (!multiInstance_ && AnotherCopyRuns(programPath)) return false;
@@ -158,6 +163,11 @@ void CGameFrame::MessageLoop() {
       windows_.WaitMessage(&m);
     }
     if (m.message == wm::kQuit && m.window == 0) break;
+    if (m.message == wm::kClose && m.window == 0) {
+      // A close from outside the loop (a signal, the watchdog) for the window.
+      if (window_ != 0) windows_.DispatchMessage({window_, wm::kClose, m.wParam, 0});
+      continue;
+    }
     if (m.message == wm::kShowRequest && m.window == 0) {
       if (window_ != 0) {
         windows_.Show(window_, true);
@@ -175,14 +185,20 @@ void CGameFrame::RunFrame() {
     // A scenario installed during its own start call starts in the same pass.
     while (firstCall_) {
       firstCall_ = false;
-      scenario_(1);
+      CallScenario(1);
       if (quitting_) return;
     }
-    scenario_(0);
+    CallScenario(0);
     if (quitting_) return;
   }
   Call(parts_.waitFrame);
   if (parts_.display) parts_.display->DrawFrame();
+}
+
+void CGameFrame::CallScenario(int32_t phase) {
+  if (watchdog_) watchdog_->EnterScript();
+  scenario_(phase);
+  if (watchdog_) watchdog_->LeaveScript();
 }
 
 int32_t CGameFrame::OnMessage(WindowHandle window, uint32_t message, uint32_t wParam, int32_t lParam) {
@@ -193,7 +209,11 @@ int32_t CGameFrame::OnMessage(WindowHandle window, uint32_t message, uint32_t wP
       windows_.PostMessage({0, wm::kQuit, 0, 0});
       return 1;
     case wm::kSize:
-      if (wParam == wm::kSizeMaximized && parts_.display) parts_.display->SetDisplay(0, 0, 0, 0);
+      // Maximising means full screen at the current size and depth; a
+      // window manager that reports the full screen itself as maximised
+      // changes nothing.
+      if (wParam == wm::kSizeMaximized && parts_.display && !parts_.display->FullScreen())
+        parts_.display->SetDisplay(0, 0, 0, 0);
       return 0;
     case wm::kClose:
       return OnClose(wParam == 1);
@@ -206,7 +226,8 @@ int32_t CGameFrame::OnMessage(WindowHandle window, uint32_t message, uint32_t wP
 }
 
 int32_t CGameFrame::OnClose(bool unasked) {
-  if (!unasked && closeConfirm_ && closeConfirm_() != 0) {
+  CloseConfirm confirm = closeConfirm_;
+  if (!unasked && confirm && confirm() != 0) {
     quitting_ = false;
     return 1;
   }

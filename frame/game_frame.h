@@ -4,6 +4,7 @@
 // background and tears everything down in order when the window closes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "frame/frame_devices.h"
 #include "frame/game_window.h"
 #include "frame/instance_guard.h"
+#include "frame/loop_watchdog.h"
 #include "frame/window_hooks.h"
 #include "frame/window_system.h"
 
@@ -38,7 +40,10 @@ class CGameFrame : public CWindowHook {
   void EndScenario();
   void RequestQuit();
   void SetCloseConfirm(CloseConfirm confirm) { closeConfirm_ = confirm; }
+  // Also read by the watchdog's thread.
   CloseConfirm GetCloseConfirm() const { return closeConfirm_; }
+  // Told of every call of the scenario; none by default.
+  void SetWatchdog(LoopWatchdog* watchdog) { watchdog_ = watchdog; }
 
   // 0 when the title was set, 1 otherwise (always 1 before the window exists).
   int SetCaption(std::string_view caption);
@@ -70,6 +75,7 @@ class CGameFrame : public CWindowHook {
   void ShowDeviceFailure(const char* captionUtf8);
   void MessageLoop();
   void RunFrame();
+  void CallScenario(int32_t phase);
   // `unasked`: a termination signal, which closes without the question.
   int32_t OnClose(bool unasked);
   void OnActivateApp(bool active);
@@ -87,7 +93,8 @@ class CGameFrame : public CWindowHook {
   bool quitting_ = false;
   Scenario scenario_ = nullptr;
   bool firstCall_ = true;
-  CloseConfirm closeConfirm_ = nullptr;
+  std::atomic<CloseConfirm> closeConfirm_{nullptr};
+  LoopWatchdog* watchdog_ = nullptr;
 };
 
 }  // namespace tv

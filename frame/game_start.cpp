@@ -54,7 +54,7 @@ bool LoadChosenScript(GameStart& s) {
 }  // namespace
 
 int ConfirmClose() {
-  return Current().frame->YesNoBox(Sjis("確認"), Sjis("本当に終了するのですか？")) ? 0 : 1;
+  return Current().frame->YesNoBox(Sjis(kCloseQuestionCaption), Sjis(kCloseQuestion)) ? 0 : 1;
 }
 
 void StartGame(CGameFrame& frame, GameRuntime& runtime, OpenFileDialog dialog) {

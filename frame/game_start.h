@@ -24,5 +24,8 @@ void GameScenario(int32_t phase);
 
 // The close confirmation: 0 (close) when the user answers Yes.
 int ConfirmClose();
+// The close question's caption and text (UTF-8).
+inline constexpr char kCloseQuestionCaption[] = "確認";
+inline constexpr char kCloseQuestion[] = "本当に終了するのですか？";
 
 }  // namespace tv

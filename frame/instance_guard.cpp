@@ -1,5 +1,6 @@
 #include "frame/instance_guard.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace tv {
 namespace {
@@ -60,6 +62,47 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
   return true;
 }
 
+bool SameFile(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// A socket nobody listens on any more, left by a copy that was killed. A
+// young one may belong to a copy that is only starting to listen.
+void RemoveStaleSocket(const std::string& path) {
+  struct stat st {};
+  sockaddr_un addr;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || time(nullptr) - st.st_mtime < 10 ||
+      !FillAddress(path, &addr))
+    return;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED) unlink(path.c_str());
+  close(fd);
+}
+
+// Lock files of copies that ended without removing theirs (killed, crashed):
+// nobody holds them, so they go.
+void RemoveStaleLocks(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (dirent* e = readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n.ends_with(".sock")) {
+      RemoveStaleSocket(dir + "/" + std::string(n));
+      continue;
+    }
+    if (n.size() <= 5 || !n.ends_with(".lock")) continue;
+    std::string path = dir + "/" + std::string(n);
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 std::string InstanceMutexName(std::string_view programPath) {
@@ -78,15 +121,25 @@ bool CInstanceGuard::Create(std::string_view name) {
   Release();
   std::string dir = PrivateDirectory(directory_);
   if (dir.empty()) return false;
+  RemoveStaleLocks(dir);
   socketPath_ = dir + "/" + Hex(Fnv1a(name)) + ".sock";
-  std::string lockPath = dir + "/" + LockFileName(name);
-  lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd_ < 0) return false;
-  if (flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return false;
-  bool held = errno == EWOULDBLOCK;
-  close(lockFd_);
-  lockFd_ = -1;
-  return held;
+  lockPath_ = dir + "/" + LockFileName(name);
+  // A lock file is removed by whoever holds it last, so the file that was
+  // locked must still be the one under the name; else try the new one.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) return false;
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+      bool held = errno == EWOULDBLOCK;
+      close(lockFd_);
+      lockFd_ = -1;
+      return held;
+    }
+    if (SameFile(lockFd_, lockPath_)) return false;
+    close(lockFd_);
+    lockFd_ = -1;
+  }
+  return false;
 }
 
 void CInstanceGuard::Listen(std::function<void()> onShowRequest) {
@@ -144,6 +197,7 @@ void CInstanceGuard::Release() {
     unlink(socketPath_.c_str());
   }
   if (lockFd_ >= 0) {
+    unlink(lockPath_.c_str());  // still held, so no other copy relies on it
     close(lockFd_);
     lockFd_ = -1;
   }

@@ -1,7 +1,8 @@
 // One running copy per game. The copy that starts first holds a lock file
 // named by the mutex rule and listens on a socket beside it; a later copy
 // finds the lock taken, asks the first through the socket to show its
-// window, and ends. The lock goes with the process, however it ends.
+// window, and ends. The lock goes with the process, however it ends; the
+// file goes with the holder, or with the next start when a copy was killed.
 #pragma once
 
 #include <functional>
@@ -36,6 +37,7 @@ class CInstanceGuard {
  private:
   std::string directory_;
   std::string socketPath_;
+  std::string lockPath_;
   int lockFd_ = -1;
   int listenFd_ = -1;
   std::thread listener_;

@@ -57,7 +57,8 @@ bool SdlDisplayDevice::RestoreDisplayMode() {
 void SdlDisplayDevice::SetWindowStyle(uint32_t style) { windows_.SetStyle(window_, style); }
 
 void SdlDisplayDevice::SetClientSize(int width, int height) {
-  if (!screen_.FullScreen()) windows_.SetClientSize(window_, width, height);
+  const int k = screen_.WindowScale();
+  if (!screen_.Covering()) windows_.SetClientSize(window_, width * k, height * k);
 }
 
 void SdlDisplayDevice::ShowWindow() { windows_.Show(window_, true); }

@@ -33,6 +33,16 @@ class SdlDisplayDevice : public DisplayDevice {
   void ClearCursorShape() override;
   void Present(const ScreenImage& screen) override;
 
+  // Alt+Enter, and the window's size at start (the picture times `scale`).
+  void TogglePresentation() { screen_.TogglePresentation(); }
+  bool Covering() const { return screen_.Covering(); }
+  void SetWindowScale(int scale) { screen_.SetWindowScale(scale); }
+  int WindowScale() const { return screen_.WindowScale(); }
+  // The presentation's transform, for mapping pointer positions: where the
+  // picture lies in the window, and a window point on the picture.
+  PresentRect PresentationTarget() const { return screen_.Target(); }
+  bool PictureFromWindow(int x, int y, int* px, int* py) const { return screen_.PictureFromWindow(x, y, px, py); }
+
  private:
   SdlWindowSystem& windows_;
   SdlScreen screen_;

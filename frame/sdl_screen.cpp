@@ -15,6 +15,7 @@ bool SdlScreen::Open(WindowHandle window) {
   if (renderer_ == nullptr) return false;
   window_ = window;
   fullScreen_ = false;
+  toggled_ = false;
   return true;
 }
 
@@ -25,25 +26,51 @@ void SdlScreen::Close() {
   renderer_ = nullptr;
   textureWidth_ = textureHeight_ = 0;
   window_ = 0;
-  placement_ = {};
+  pictureWidth_ = pictureHeight_ = 0;
 }
 
 bool SdlScreen::SetFullScreen(bool on) {
+  if (windows_.SdlWindow(window_) == nullptr) return false;
+  bool wasCovering = Covering();
+  fullScreen_ = on;
+  toggled_ = false;
+  if (Covering() != wasCovering) ApplyPlacement(false);
+  return true;
+}
+
+void SdlScreen::TogglePresentation() {
+  if (windows_.SdlWindow(window_) == nullptr) return;
+  toggled_ = !toggled_;
+  ApplyPlacement(true);
+}
+
+void SdlScreen::ApplyPlacement(bool switched) {
   SDL_Window* w = windows_.SdlWindow(window_);
-  if (w == nullptr) return false;
-  // A borderless window over the whole desktop: window managers take it for
-  // full screen, and it needs none to work.
-  if (on) {
+  if (w == nullptr) return;
+  // A maximised window would keep the window manager's size.
+  if (SDL_GetWindowFlags(w) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(w);
+  if (Covering()) {
+    // A borderless window over the whole desktop: window managers take it
+    // for full screen, and it needs none to work.
+    if (!windowedKnown_ && !fullScreen_) {
+      SDL_GetWindowPosition(w, &windowedX_, &windowedY_);
+      windowedKnown_ = true;
+    }
     int width = 0, height = 0;
     windows_.DesktopSize(&width, &height);
     SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowResizable(w, SDL_FALSE);
     SDL_SetWindowPosition(w, 0, 0);
     SDL_SetWindowSize(w, width, height);
   } else {
     SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowResizable(w, SDL_TRUE);
+    // Back from an Alt+Enter switch the window has the picture's size and
+    // its place again; after a display change the display sizes it.
+    if (switched && textureWidth_ > 0) SDL_SetWindowSize(w, textureWidth_ * scale_, textureHeight_ * scale_);
+    if (windowedKnown_) SDL_SetWindowPosition(w, windowedX_, windowedY_);
+    windowedKnown_ = false;
   }
-  fullScreen_ = on;
-  return true;
 }
 
 bool SdlScreen::EnsureTexture(int width, int height) {
@@ -76,41 +103,41 @@ bool SdlScreen::Present(int width, int height, const std::function<void(uint32_t
 void SdlScreen::Show(int width, int height) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_Rect target{0, 0, width, height};
-  if (fullScreen_) {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // The largest picture of the same aspect that fits, centred.
-    if (int64_t(outW) * height <= int64_t(outH) * width) {
-      target.w = outW;
-      target.h = int(int64_t(outW) * height / width);
-    } else {
-      target.h = outH;
-      target.w = int(int64_t(outH) * width / height);
-    }
-    target.x = (outW - target.w) / 2;
-    target.y = (outH - target.h) / 2;
-  }
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  target_ = FitPicture(outW, outH, width, height);
+  SDL_Rect r{target_.x, target_.y, target_.w, target_.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &r);
   SDL_RenderPresent(renderer_);
-  placement_ = {target.x, target.y, target.w, target.h, width, height};
+  pictureWidth_ = width;
+  pictureHeight_ = height;
 }
 
 bool SdlScreen::LastPlacement(Placement* out) const {
-  SDL_Window* w = windows_.SdlWindow(window_);
-  if (renderer_ == nullptr || w == nullptr || placement_.pictureWidth == 0) return false;
-  *out = placement_;
-  // Renderer pixels differ from window coordinates on scaled desktops.
-  int outW = 0, outH = 0, winW = 0, winH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  SDL_GetWindowSize(w, &winW, &winH);
-  if (outW > 0 && outH > 0 && (outW != winW || outH != winH)) {
-    out->x = int(int64_t(out->x) * winW / outW);
-    out->width = int(int64_t(out->width) * winW / outW);
-    out->y = int(int64_t(out->y) * winH / outH);
-    out->height = int(int64_t(out->height) * winH / outH);
-  }
+  if (renderer_ == nullptr || windows_.SdlWindow(window_) == nullptr || pictureWidth_ == 0) return false;
+  PresentRect r = Target();
+  *out = {r.x, r.y, r.w, r.h, pictureWidth_, pictureHeight_};
   return true;
+}
+
+PresentRect SdlScreen::Target() const {
+  // The output may have more pixels than the window has points (high DPI).
+  SDL_Window* w = windows_.SdlWindow(window_);
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  if (w == nullptr || renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 ||
+      outH <= 0)
+    return target_;
+  SDL_GetWindowSize(w, &winW, &winH);
+  PresentRect r = target_;
+  r.x = int(int64_t(r.x) * winW / outW);
+  r.w = int(int64_t(r.w) * winW / outW);
+  r.y = int(int64_t(r.y) * winH / outH);
+  r.h = int(int64_t(r.h) * winH / outH);
+  return r;
+}
+
+bool SdlScreen::PictureFromWindow(int x, int y, int* px, int* py) const {
+  return PictureFromOutput(Target(), textureWidth_, textureHeight_, x, y, px, py);
 }
 
 }  // namespace tv

@@ -2,15 +2,48 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "files/shift_jis.h"
+#include "frame/helper_program.h"
 
 namespace tv {
 namespace {
 
 bool IsAltHeld(const SDL_KeyboardEvent& k) { return (k.keysym.mod & KMOD_ALT) != 0; }
+
+bool IsAltEnter(const SDL_KeyboardEvent& k) {
+  return IsAltHeld(k) && (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER);
+}
+
+// A window close waiting in SDL's queue; the filter takes it out.
+int TakeClose(void* found, SDL_Event* e) {
+  if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE) {
+    *static_cast<bool*>(found) = true;
+    return 0;
+  }
+  return 1;
+}
+
+// Whether the window lies wholly on its display: a box centred on it is
+// then on the screen too; else the box goes to the middle of the screen.
+bool WhollyOnScreen(SDL_Window* w) {
+  int index = SDL_GetWindowDisplayIndex(w);
+  SDL_Rect screen, frame;
+  if (index < 0 || SDL_GetDisplayUsableBounds(index, &screen) != 0) return false;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right);
+  SDL_GetWindowPosition(w, &frame.x, &frame.y);
+  SDL_GetWindowSize(w, &frame.w, &frame.h);
+  frame.x -= left;
+  frame.y -= top;
+  frame.w += left + right;
+  frame.h += top + bottom;
+  return frame.x >= screen.x && frame.y >= screen.y && frame.x + frame.w <= screen.x + screen.w &&
+         frame.y + frame.h <= screen.y + screen.h;
+}
 
 // The program's icon: a light "T" on a dark blue tile.
 void SetIcon(SDL_Window* window) {
@@ -33,14 +66,24 @@ void SetIcon(SDL_Window* window) {
 }  // namespace
 
 SdlWindowSystem::SdlWindowSystem() {
-  // The window's close box asks the game; only a signal ends it outright.
+  // The window's close box asks the game. Termination signals are the
+  // program's own (they must reach a script that never returns), so SDL
+  // keeps its hands off them.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   eventsReady_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (videoReady_) {
     const char* driver = SDL_GetCurrentVideoDriver();
     headless_ = driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+    // With no display SDL falls back to drawing into memory, where a game
+    // would run unseen for ever: only a driver the user asked for counts.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (headless_ && (asked == nullptr || *asked == '\0')) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      videoReady_ = false;
+    }
   }
   if (eventsReady_) postedEvent_ = SDL_RegisterEvents(1);
 }
@@ -63,7 +106,8 @@ WindowHandle SdlWindowSystem::CreateWindow(const WindowSpec& spec) {
   if (!videoReady_) return 0;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (spec.style & window_style::kPopup) flags |= SDL_WINDOW_BORDERLESS;
-  if (spec.style & window_style::kMaximizeBox) flags |= SDL_WINDOW_RESIZABLE;
+  // Any window's edges can be dragged: the picture scales to fit.
+  if (!(spec.style & window_style::kPopup)) flags |= SDL_WINDOW_RESIZABLE;
   int x = spec.x == kDefaultPosition ? int(SDL_WINDOWPOS_UNDEFINED) : spec.x;
   int y = spec.y == kDefaultPosition ? int(SDL_WINDOWPOS_UNDEFINED) : spec.y;
   std::string title = Utf8FromSjis(spec.title);
@@ -102,7 +146,7 @@ void SdlWindowSystem::SetStyle(WindowHandle window, uint32_t style) {
   SDL_Window* w = SdlWindow(window);
   if (w == nullptr) return;
   SDL_SetWindowBordered(w, (style & window_style::kPopup) ? SDL_FALSE : SDL_TRUE);
-  SDL_SetWindowResizable(w, (style & window_style::kMaximizeBox) ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(w, (style & window_style::kPopup) ? SDL_FALSE : SDL_TRUE);
 }
 
 void SdlWindowSystem::SetClientSize(WindowHandle window, int width, int height) {
@@ -167,6 +211,11 @@ bool SdlWindowSystem::Translate(const SDL_Event& e, WindowMessage* out) const {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       bool down = e.type == SDL_KEYDOWN;
+      if (down && IsAltEnter(e.key)) {
+        out->window = e.key.windowID;
+        out->message = wm::kTogglePresentation;
+        return e.key.repeat == 0;
+      }
       bool alt = IsAltHeld(e.key) || e.key.keysym.scancode == SDL_SCANCODE_F10;
       out->window = e.key.windowID;
       out->message = alt ? (down ? wm::kSysKeyDown : wm::kSysKeyUp) : (down ? wm::kKeyDown : wm::kKeyUp);
@@ -251,15 +300,34 @@ int SdlWindowSystem::MessageBox(WindowHandle owner, std::string_view caption, st
   SDL_MessageBoxData data;
   SDL_zero(data);
   data.flags = kind == MessageBoxKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  data.window = SdlWindow(owner);
+  SDL_Window* parent = SdlWindow(owner);
+  data.window = parent != nullptr && WhollyOnScreen(parent) ? parent : nullptr;
   data.title = title.c_str();
   data.message = message.c_str();
   bool ask = kind == MessageBoxKind::YesNo;
   data.numbuttons = ask ? 2 : 1;
   data.buttons = ask ? yesNo : ok;
   int button = -1;
-  if (SDL_ShowMessageBox(&data, &button) != 0) return HeadlessMessageBox(caption, text, kind);
-  return ask ? (button == 1 ? 1 : 0) : 1;
+  if (SDL_ShowMessageBox(&data, &button) == 0) return ask ? (button == 1 ? 1 : 0) : 1;
+  // SDL cannot draw a box on every X server (no core fonts): the desktop's
+  // helper can, and standard error is the last resort.
+  int answer = HelperMessageBox(title, message, kind);
+  return answer >= 0 ? answer : HeadlessMessageBox(caption, text, kind);
+}
+
+int SdlWindowSystem::DetachedMessageBox(std::string_view caption, std::string_view text, MessageBoxKind kind) {
+  if (!HasDisplay()) return HeadlessMessageBox(caption, text, kind);
+  // A helper process touches none of SDL's state, which the busy thread owns.
+  int answer = HelperMessageBox(Utf8FromSjis(caption), Utf8FromSjis(text), kind);
+  return answer >= 0 ? answer : MessageBox(0, caption, text, kind);
+}
+
+bool SdlWindowSystem::TakeCloseRequest() {
+  if (!eventsReady_ || !HasDisplay()) return false;
+  SDL_PumpEvents();
+  bool found = false;
+  SDL_FilterEvents(TakeClose, &found);
+  return found;
 }
 
 void SdlWindowSystem::ShowCursor(bool visible) {

@@ -37,6 +37,8 @@ class SdlWindowSystem : public WindowSystem {
   void PostMessage(const WindowMessage& message) override;
   int32_t DispatchMessage(const WindowMessage& message) override;
   int MessageBox(WindowHandle owner, std::string_view caption, std::string_view text, MessageBoxKind kind) override;
+  int DetachedMessageBox(std::string_view caption, std::string_view text, MessageBoxKind kind) override;
+  bool TakeCloseRequest() override;
   void ShowCursor(bool visible) override;
   bool CursorPosition(int* x, int* y) const override;
   void SetCursorPosition(int x, int y) override;

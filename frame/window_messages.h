@@ -33,6 +33,9 @@ constexpr uint32_t kRButtonDblClk = 0x0206;
 constexpr uint32_t kQueryNewPalette = 0x030F;
 // Another copy of the game asks this one to show and raise its window.
 constexpr uint32_t kShowRequest = 0x8001;
+// Alt+Enter: the picture moves between the window and the full screen; no
+// display change takes place, so the script sees none.
+constexpr uint32_t kTogglePresentation = 0x8002;
 
 // Buttons held, in wParam of kMouseMove.
 constexpr uint32_t kLButtonHeld = 0x0001;

@@ -68,6 +68,15 @@ class WindowSystem {
 
   // A modal box owned by the window: 1 for OK or Yes, 0 for No.
   virtual int MessageBox(WindowHandle owner, std::string_view caption, std::string_view text, MessageBoxKind kind) = 0;
+  // The same without an owner, callable from a thread other than the one
+  // that runs the loop (while that one is busy).
+  virtual int DetachedMessageBox(std::string_view caption, std::string_view text, MessageBoxKind kind) {
+    return MessageBox(0, caption, text, kind);
+  }
+  // Called while the loop's thread is busy in a script and holds no part of
+  // the window system: reads what the desktop sent and takes out a close
+  // of the window by the user, if one came. True when one did.
+  virtual bool TakeCloseRequest() { return false; }
 
   virtual void ShowCursor(bool visible) = 0;
   virtual bool CursorPosition(int* x, int* y) const = 0;  // screen coordinates

@@ -53,7 +53,23 @@ void CKeyInput::Terminate() {
 int CKeyInput::Fail() {
   acquired_ = false;
   std::memset(table_[current_], 0, sizeof table_[current_]);
+  ForgetPresses();
   return 1;
+}
+
+void CKeyInput::ForgetPresses() {
+  uint8_t pressed[256] = {};
+  backend_->TakePresses(pressed);
+  DropPresses();
+}
+
+void CKeyInput::MergeTakenPresses() {
+  uint8_t pressed[256] = {};
+  backend_->TakePresses(pressed);
+  for (int k = 0; k < 256; ++k) {
+    if (pressed[k] != 0) NotePress(k);
+  }
+  MergePresses();
 }
 
 int CKeyInput::Update() {
@@ -67,6 +83,7 @@ int CKeyInput::Update() {
     }
     switch (backend_->Read(table_[current_])) {
       case KeyboardBackend::ReadResult::Ok:
+        MergeTakenPresses();
         return 0;
       case KeyboardBackend::ReadResult::InputLost:
         // One fresh acquisition, then one more read.
@@ -76,6 +93,7 @@ int CKeyInput::Update() {
         continue;
       case KeyboardBackend::ReadResult::Failed:
         std::memset(table_[current_], 0, sizeof table_[current_]);
+        ForgetPresses();
         return 1;
     }
   }

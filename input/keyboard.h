@@ -25,6 +25,10 @@ class CKeyInput : public CKeyBase, public FrameDevice {
 
  private:
   int Fail();
+  // A snapshot with the focus also shows the keys tapped since the last
+  // one; one without it forgets them.
+  void MergeTakenPresses();
+  void ForgetPresses();
 
   std::unique_ptr<KeyboardBackend> backend_;
   bool open_ = false;

@@ -21,6 +21,9 @@ class KeyboardBackend {
   virtual bool Acquire() = 0;
   virtual void Unacquire() = 0;
   virtual ReadResult Read(uint8_t state[256]) = 0;
+  // Keys pressed since the last call (bytes non-zero), however briefly, so
+  // that a tap between two snapshots is not lost. None by default.
+  virtual void TakePresses(uint8_t pressed[256]) {}
 };
 
 }  // namespace tv

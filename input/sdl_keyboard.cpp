@@ -89,12 +89,53 @@ const std::array<uint8_t, 512>& DikFromSdlScancode() {
   return table;
 }
 
+namespace {
+
+int WatchKeys(void* keyboard, SDL_Event* e) {
+  if (e->type == SDL_KEYDOWN || e->type == SDL_KEYUP) {
+    static_cast<SdlKeyboard*>(keyboard)->OnKey(e->key.windowID, e->key.keysym.scancode, e->type == SDL_KEYDOWN,
+                                               (e->key.keysym.mod & KMOD_ALT) != 0, e->key.repeat != 0);
+  }
+  return 1;
+}
+
+}  // namespace
+
+SdlKeyboard::~SdlKeyboard() { Close(); }
+
 int SdlKeyboard::Open(WindowHandle window) {
   // Without SDL's video there is no keyboard to read.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return 3;
   if (SDL_GetWindowFromID(window) == nullptr) return 7;
   window_ = window;
+  if (!watching_) SDL_AddEventWatch(WatchKeys, this);
+  watching_ = true;
   return 0;
+}
+
+void SdlKeyboard::Close() {
+  if (watching_) SDL_DelEventWatch(WatchKeys, this);
+  watching_ = false;
+  window_ = 0;
+}
+
+void SdlKeyboard::OnKey(uint32_t windowId, int scancode, bool down, bool altHeld, bool repeat) {
+  if (windowId != window_ || scancode < 0 || scancode >= int(DikFromSdlScancode().size())) return;
+  const uint8_t code = DikFromSdlScancode()[scancode];
+  if (code == 0) return;
+  if (!down) {
+    heldBack_[code] = 0;
+    return;
+  }
+  if (altHeld && (code == dik::kReturn || code == dik::kNumpadEnter)) {
+    heldBack_[code] = 1;
+    return;
+  }
+  if (!repeat && heldBack_[code] == 0) pressed_[code] = 0x80;
+}
+
+void SdlKeyboard::TakePresses(uint8_t pressed[256]) {
+  for (int k = 0; k < 256; ++k) pressed[k] = pressed_[k].exchange(0);
 }
 
 bool SdlKeyboard::Focused() const {
@@ -112,7 +153,7 @@ KeyboardBackend::ReadResult SdlKeyboard::Read(uint8_t state[256]) {
   const auto& table = DikFromSdlScancode();
   int n = count < int(table.size()) ? count : int(table.size());
   for (int s = 0; s < n; ++s) {
-    if (keys[s] && table[s] != 0) state[table[s]] = 0x80;
+    if (keys[s] && table[s] != 0 && heldBack_[table[s]] == 0) state[table[s]] = 0x80;
   }
   return ReadResult::Ok;
 }

@@ -10,11 +10,14 @@ namespace tv {
 namespace {
 
 std::unique_ptr<CScriptEngine> gGame;
+Engine gEngineKind = kDefaultEngine;
 
 }  // namespace
 
+void SetGameEngineKind(Engine engine) { gEngineKind = engine; }
+
 int RunInitializationScript() {
-  CScriptEngine engine;
+  CScriptEngine engine(gEngineKind);
   engine.SetCodeBufferSize(0);
   const int r = engine.LoadScript("script/gameinit.c", false);
   if (r == 0) engine.RunScript();
@@ -23,7 +26,7 @@ int RunInitializationScript() {
 
 CScriptEngine& CreateGameEngine() {
   gGame.reset();
-  gGame = std::make_unique<CScriptEngine>();
+  gGame = std::make_unique<CScriptEngine>(gEngineKind);
   if (const int32_t mode = Settings().debugMode; mode != 0) {
     const int32_t n = mode - 1;
     gGame->SetListing((n & 2) != 0);

@@ -9,6 +9,9 @@
 
 namespace tv {
 
+// The engine that runs both start scripts (the program's default until set).
+void SetGameEngineKind(Engine engine);
+
 // Runs "script/gameinit.c" in a temporary engine (a missing file is silent;
 // a halt ends it). Returns LoadScript's result: positive means it did not
 // compile and the frame must quit.

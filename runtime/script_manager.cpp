@@ -1,6 +1,10 @@
 #include "runtime/script_manager.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "files/shift_jis.h"
+#include "runtime/compile_report.h"
 #include "frame/error_log.h"
 #include "frame/message_box.h"
 #include "language/script_args.h"
@@ -68,13 +72,23 @@ std::unique_ptr<CompilePass> CScriptManager::NewPass() {
 }
 
 void CScriptManager::ReportLoadFailure(std::string_view name, int result, bool reportMissing) {
+  // Compile errors also go to standard error, boxes or not; the box says
+  // where the file is and whether the line ends are to blame.
+  CompileReport report;
+  if (result > 0) {
+    report = ReadCompileReport(name);
+    PrintCompileReport(program_invocation_short_name, report);
+  }
   if (Control().errorRestrain) return;
   if (result < 0) {
     if (reportMissing) {
       Box("スクリプト読み込みエラー", Sjis("スクリプトファイル") + std::string(name) + Sjis("がありませんでした。"));
     }
   } else {
-    Box("スクリプト", Sjis("コンパイルエラーが発生しました。(エラー内容はCompileError.txtを参照のこと)"));
+    std::string text = Sjis("コンパイルエラーが発生しました。(エラー内容はCompileError.txtを参照のこと)");
+    if (!report.errorsUtf8.empty()) text += "\n" + SjisFromUtf8(report.errorFileHost);
+    for (const std::string& f : report.lfFiles) text += "\n" + Sjis(LineEndHint(f));
+    Box("スクリプト", text);
   }
 }
 
@@ -158,6 +172,7 @@ void CScriptManager::ReportFault() {
   }
   std::string text = (where ? where->name : std::string()) + " : " + Sjis(DescribeFault(fault));
   ErrorLog(text);
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Utf8FromSjis(text).c_str());
   Box("スクリプトエラー", text);
 }
 

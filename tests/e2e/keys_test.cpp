@@ -76,7 +76,11 @@ class Keys : public ::testing::Test {
     for (int i = 0; i < 200; ++i) {
       WindowMessage m;
       bool key = false;
-      while (windows->PeekMessage(&m)) key = key || (m.message >= wm::kKeyFirst && m.message <= wm::kKeyLast);
+      while (windows->PeekMessage(&m)) {
+        key = key || (m.message >= wm::kKeyFirst && m.message <= wm::kKeyLast);
+        toggles += m.message == wm::kTogglePresentation;
+        key = key || m.message == wm::kTogglePresentation;
+      }
       if (key) return;
       std::this_thread::sleep_for(5ms);
     }
@@ -95,7 +99,37 @@ class Keys : public ::testing::Test {
   std::unique_ptr<CKeyInput> keyboard;
   WindowHandle window = 0;
   Addr args = 0;
+  int toggles = 0;
 };
+
+TEST_F(Keys, ATapBetweenTwoSnapshotsIsPushedOnceAndThenUp) {
+  Frame();
+  Send({"keydown", "z"});
+  Send({"keyup", "z"});
+  Frame();
+  EXPECT_EQ(Ask(builtins::IsPushKey, dik::kZ), 1) << "however short, the tap counts";
+  Frame();
+  EXPECT_EQ(Ask(builtins::IsPressKey, dik::kZ), 0);
+  EXPECT_EQ(Ask(builtins::IsPushKey, dik::kZ), 0);
+}
+
+TEST_F(Keys, TheEnterOfAltEnterMovesThePictureAndReachesNoSnapshot) {
+  Send({"keydown", "Alt_L"});
+  Send({"keydown", "Return"});
+  Frame();
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(Ask(builtins::IsPressKey, dik::kLMenu), 1);
+  EXPECT_EQ(Ask(builtins::IsPressKey, dik::kReturn), 0);
+  EXPECT_EQ(builtins::IsPushReturnKey(nullptr), 0);
+  Send({"keyup", "Alt_L"});
+  Frame();
+  EXPECT_EQ(Ask(builtins::IsPressKey, dik::kReturn), 0) << "still held back until released";
+  Send({"keyup", "Return"});
+  Send({"keydown", "Return"});
+  Frame();
+  EXPECT_EQ(Ask(builtins::IsPushKey, dik::kReturn), 1) << "a plain Enter counts again";
+  Send({"keyup", "Return"});
+}
 
 TEST_F(Keys, AHeldKeyIsPushedAtTheFirstSnapshotAndPressedAfter) {
   Send({"keydown", "z"});

@@ -1,11 +1,14 @@
 // Finished screens shown in a real X server: the window shows the picture
-// 1:1 at its client area, and full screen scales it with the aspect kept.
+// 1:1 at its client area, a larger window and full screen scale it with the
+// aspect kept, and Alt+Enter moves it between the two.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include <SDL.h>
 
 #include "frame/sdl_display_device.h"
 #include "frame/sdl_window_system.h"
@@ -61,7 +64,7 @@ class Presentation : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XvfbServer::Available()) GTEST_SKIP() << "Xvfb is not installed";
-    x = std::make_unique<XvfbServer>(1024, 768);
+    x = std::make_unique<XvfbServer>(ServerWidth(), 768 * ServerWidth() / 1024);
     if (!x->Ok()) GTEST_SKIP() << "Xvfb did not start";
     setenv("DISPLAY", x->Display().c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
@@ -77,6 +80,7 @@ class Presentation : public ::testing::Test {
     device = std::make_unique<SdlDisplayDevice>(*windows);
     device->SetWindow(window);
   }
+  virtual int ServerWidth() const { return 1024; }
   void TearDown() override {
     device.reset();
     if (windows && window) windows->DestroyWindow(window);
@@ -135,6 +139,74 @@ TEST_F(Presentation, FullScreenScalesWithTheAspectKeptAtTheEmulatedDepth) {
   EXPECT_EQ(shot.At(0, 767), 0x0000FFu);
   EXPECT_TRUE(device->RestoreDisplayMode());
   EXPECT_EQ(device->DesktopDepth(), 32);
+}
+
+// What the watchdog's thread does while the loop is busy: a close by the
+// user is taken out of the queue, everything else stays for the loop.
+TEST_F(Presentation, AUserCloseIsTakenOutOfTheQueueAndNothingElse) {
+  WindowMessage m;
+  while (windows->PeekMessage(&m)) {
+  }
+  EXPECT_FALSE(windows->TakeCloseRequest());
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = window;
+  SDL_PushEvent(&close);
+  windows->PostMessage({0, wm::kShowRequest, 0, 0});
+  std::thread([&] { EXPECT_TRUE(windows->TakeCloseRequest()); }).join();
+  std::vector<uint32_t> left;
+  while (windows->PeekMessage(&m)) left.push_back(m.message);
+  EXPECT_EQ(left, (std::vector<uint32_t>{wm::kShowRequest}));
+}
+
+// A screen large enough for a window of twice the picture's size.
+class LargePresentation : public Presentation {
+ protected:
+  int ServerWidth() const override { return 1600; }
+};
+
+TEST_F(LargePresentation, ALargerWindowScalesSharplyAndPointsMapBack) {
+  device->SetWindowScale(2);  // the start-up scale, or a window dragged to twice
+  device->SetClientSize(640, 480);
+  TestScreen screen(32);
+  int ox = 0, oy = 0;
+  ASSERT_TRUE(windows->ClientOrigin(window, &ox, &oy));
+  Screenshot shot = ShowAndCapture(screen.image, ox + 203, oy + 103, 0xFFFFFF);
+  ASSERT_GT(shot.width, 0);
+  EXPECT_EQ(shot.At(ox + 200, oy + 100), 0xFFFFFFu);
+  EXPECT_EQ(shot.At(ox + 203, oy + 103), 0xFFFFFFu);
+  EXPECT_EQ(shot.At(ox + 204, oy + 104), 0xFF0000u) << "each pixel exactly 2 x 2";
+  EXPECT_EQ(shot.At(ox + 1279, oy + 959), 0xFFFF00u);
+  PresentRect r = device->PresentationTarget();
+  EXPECT_EQ((std::array<int, 4>{r.x, r.y, r.w, r.h}), (std::array<int, 4>{0, 0, 1280, 960}));
+  int px = 0, py = 0;
+  EXPECT_TRUE(device->PictureFromWindow(201, 101, &px, &py));
+  EXPECT_EQ(px, 100);
+  EXPECT_EQ(py, 50);
+}
+
+TEST_F(LargePresentation, AltEnterCoversTheScreenWithoutADisplayChangeAndComesBack) {
+  TestScreen screen(32);
+  int ox = 0, oy = 0;
+  ASSERT_TRUE(windows->ClientOrigin(window, &ox, &oy));
+  device->TogglePresentation();
+  EXPECT_EQ(device->DesktopDepth(), 32) << "no display mode was set";
+  // 1600 x 1200 is 2.5 times the picture: x2 would be too small, so it fills.
+  Screenshot shot = ShowAndCapture(screen.image, 251, 126, 0xFFFFFF);
+  ASSERT_GT(shot.width, 0);
+  EXPECT_EQ(shot.At(251, 126), 0xFFFFFFu);
+  EXPECT_EQ(shot.At(1599, 0), 0x00FF00u);
+  EXPECT_EQ(shot.At(0, 1199), 0x0000FFu);
+
+  device->TogglePresentation();
+  shot = ShowAndCapture(screen.image, ox + 100, oy + 50, 0xFFFFFF);
+  EXPECT_EQ(shot.At(ox + 100, oy + 50), 0xFFFFFFu) << "back in the window, where it was, at its size";
+  EXPECT_EQ(shot.At(ox + 102, oy + 52), 0xFF0000u);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(windows->SdlWindow(window), &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "frame/file_dialog.h"
 
+#include "frame/helper_program.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,6 +109,37 @@ TEST_F(FileDialogTest, ANameLongerThanTheSystemBufferIsRefused) {
 }
 
 TEST_F(FileDialogTest, NoHelperMeansUnavailable) { EXPECT_EQ(Run().outcome, DialogOutcome::Unavailable); }
+
+// Boxes that SDL cannot draw go to the same helpers.
+TEST_F(FileDialogTest, HelperBoxesAnswerAndTheirTextsGoVerbatim) {
+  const std::string bin = (root / "bin").string();
+  const std::string text = "本当に終了するのですか？ $(touch " + (root / "pwned").string() + ")";
+  EXPECT_EQ(HelperMessageBox("確認", text, MessageBoxKind::YesNo, bin), -1) << "no helper";
+  struct Case {
+    int status;
+    MessageBoxKind kind;
+    int answer;
+  } cases[] = {
+      {0, MessageBoxKind::YesNo, 1},       {1, MessageBoxKind::YesNo, 0},
+      {0, MessageBoxKind::Information, 1}, {1, MessageBoxKind::Error, 1},  // closed is seen
+      {255, MessageBoxKind::YesNo, -1},    // the helper could not show it
+  };
+  for (const Case& c : cases) {
+    Helper("zenity", "", c.status);
+    EXPECT_EQ(HelperMessageBox("確認", text, c.kind, bin), c.answer) << c.status;
+  }
+  std::vector<std::string> args = Args();
+  EXPECT_NE(std::find(args.begin(), args.end(), "--text=" + text), args.end());
+  EXPECT_NE(std::find(args.begin(), args.end(), "--no-markup"), args.end());
+  EXPECT_FALSE(fs::exists(root / "pwned"));
+
+  fs::remove(root / "bin" / "zenity");
+  Helper("kdialog", "", 0);
+  EXPECT_EQ(HelperMessageBox("c", "t", MessageBoxKind::YesNo, bin), 1);
+  args = Args();
+  EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 5),
+            (std::vector<std::string>{"--title", "c", "--yesno", "t", "--yes-label"}));
+}
 
 }  // namespace
 }  // namespace tv

@@ -70,6 +70,7 @@ class RecordingDisplay : public FrameDisplay {
     if (d) depth = d;
     return 0;
   }
+  bool FullScreen() const override { return mode == 0; }
 
  private:
   Log& log_;

@@ -272,9 +272,11 @@ TEST_F(FrameTest, KeyMessagesAreTakenAndMaximisingGoesFullScreen) {
     for (uint32_t m : {wm::kKeyDown, wm::kKeyUp, wm::kSysKeyDown, wm::kKeyLast}) results.push_back(fake->procedure({w, m, 0, 0}));
     results.push_back(fake->procedure({w, wm::kPaint, 0, 0}));
     results.push_back(fake->procedure({w, wm::kSize, wm::kSizeMaximized, 0}));
+    // Already full screen: a window manager's maximised report changes nothing.
+    results.push_back(fake->procedure({w, wm::kSize, wm::kSizeMaximized, 0}));
     g.frame->EndScenario();
   });
-  EXPECT_EQ(results, (std::vector<int32_t>{1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(results, (std::vector<int32_t>{1, 1, 1, 1, 0, 0, 0}));
   EXPECT_EQ(log.Count("set display 0 0 0 0"), 1);
 }
 

@@ -1,11 +1,18 @@
 #include "frame/instance_guard.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace tv {
@@ -72,6 +79,46 @@ TEST(InstanceGuard, AFolderOthersCanWriteToIsNotTrusted) {
   CInstanceGuard a(dir.string()), b(dir.string());
   EXPECT_FALSE(a.Create("Z:+x"));
   EXPECT_FALSE(b.Create("Z:+x"));  // no lock taken: both run
+  std::filesystem::remove_all(dir);
+}
+
+TEST(InstanceGuard, NoLockFileOutlivesItsGame) {
+  std::string dir = TempDir();
+  auto locks = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.path().extension() == ".lock";
+    return n;
+  };
+  {
+    CInstanceGuard g(dir);
+    ASSERT_FALSE(g.Create("Z:+ended"));
+    EXPECT_EQ(locks(), 1);
+  }
+  EXPECT_EQ(locks(), 0) << "a copy that ends removes its lock file";
+
+  // A copy that was killed left its files; nobody holds or hears them. A
+  // held one stays.
+  { std::ofstream(std::filesystem::path(dir) / "Z:+killed.lock"); }
+  const std::string socketPath = dir + "/0123456789abcdef.sock";
+  {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(fd);
+    timespec old[2] = {{1000, 0}, {1000, 0}};
+    utimensat(AT_FDCWD, socketPath.c_str(), old, AT_SYMLINK_NOFOLLOW);
+  }
+  CInstanceGuard running(dir);
+  ASSERT_FALSE(running.Create("Z:+running"));
+  CInstanceGuard next(dir);
+  ASSERT_FALSE(next.Create("Z:+next"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir) / "Z:+killed.lock"));
+  EXPECT_FALSE(std::filesystem::exists(socketPath));
+  EXPECT_EQ(locks(), 2);
+  CInstanceGuard again(dir);
+  EXPECT_TRUE(again.Create("Z:+running")) << "the running copy is still found";
   std::filesystem::remove_all(dir);
 }
 

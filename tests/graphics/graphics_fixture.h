@@ -23,8 +23,10 @@ namespace tv::testing {
 class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tv_graphics_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Parameterised tests are named "Name/8": one folder level, not two.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) c = c == '/' ? '_' : c;
+    folder_ = std::filesystem::temp_directory_path() / ("tv_graphics_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::create_directories(folder_);
     SetCurrentDirectory(SystemPathFromHost(folder_.string()));
     ClearLoggedErrors();

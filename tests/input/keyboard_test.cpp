@@ -18,6 +18,7 @@ namespace {
 // Keys the test holds down, and whether the window has the foreground.
 struct FakeKeyboard : KeyboardBackend {
   std::set<int> held;
+  std::set<int> tapped;  // pressed and released since the last snapshot
   bool foreground = true;
   int openResult = 0;
   int reads = 0;
@@ -31,6 +32,10 @@ struct FakeKeyboard : KeyboardBackend {
     std::memset(state, 0, 256);
     for (int k : held) state[k] = 0x80;
     return ReadResult::Ok;
+  }
+  void TakePresses(uint8_t pressed[256]) override {
+    for (int k : tapped) pressed[k] = 1;
+    tapped.clear();
   }
 };
 
@@ -173,6 +178,48 @@ TEST_F(KeyboardTest, InTheBackgroundEverythingReadsReleasedAndAHeldKeyIsPushedOn
   keys->foreground = true;
   EXPECT_EQ(keyboard->Update(), 0);
   EXPECT_EQ(builtins::IsPushKey(Args(dik::kA)), 1);
+}
+
+TEST_F(KeyboardTest, ATapBetweenSnapshotsIsDownInTheNextOnlyAndNeverWithoutTheFocus) {
+  keys->held = {dik::kX};
+  keys->tapped = {dik::kZ, dik::kX};
+  Frame();
+  EXPECT_EQ(builtins::IsPushKey(Args(dik::kZ)), 1) << "however short the tap";
+  EXPECT_EQ(builtins::IsPressKey(Args(dik::kZ)), 1);
+  EXPECT_EQ(builtins::IsPushKey(Args(dik::kX)), 1);
+  Frame();
+  EXPECT_EQ(builtins::IsPressKey(Args(dik::kZ)), 0) << "up in the snapshot after";
+  EXPECT_EQ(builtins::IsPressKey(Args(dik::kX)), 1) << "a held key stays as it is";
+
+  keys->tapped = {dik::kZ};
+  keys->foreground = false;
+  EXPECT_EQ(keyboard->Update(), 1);
+  EXPECT_EQ(builtins::IsPressKey(Args(dik::kZ)), 0);
+  keys->foreground = true;
+  Frame();
+  EXPECT_EQ(builtins::IsPressKey(Args(dik::kZ)), 0) << "a tap in the background is forgotten";
+}
+
+TEST(SdlKeyboardPresses, TapsAreNotedOnceAndTheEnterOfAltEnterIsKeptOut) {
+  SdlKeyboard k;
+  uint8_t pressed[256] = {};
+  // SDL's scancodes, which follow the USB usage numbers.
+  const int z = 29, enter = 40, x = 27;
+  k.OnKey(0, z, true, false, false);
+  k.OnKey(0, z, false, false, false);
+  k.OnKey(0, enter, true, true, false);  // Alt+Enter
+  k.OnKey(0, enter, true, false, true);  // its repeat after Alt went up
+  k.OnKey(7, x, true, false, false);  // another window's
+  k.TakePresses(pressed);
+  EXPECT_EQ(pressed[dik::kZ], 0x80);
+  EXPECT_EQ(pressed[dik::kReturn], 0);
+  EXPECT_EQ(pressed[dik::kX], 0);
+  k.TakePresses(pressed);
+  EXPECT_EQ(pressed[dik::kZ], 0) << "taken once";
+  k.OnKey(0, enter, false, false, false);
+  k.OnKey(0, enter, true, false, false);
+  k.TakePresses(pressed);
+  EXPECT_EQ(pressed[dik::kReturn], 0x80) << "a plain Enter after the release counts";
 }
 
 TEST_F(KeyboardTest, SetUpFailuresAreLoggedAndLeaveEveryKeyReleased) {

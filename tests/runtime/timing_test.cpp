@@ -19,6 +19,7 @@ TEST(FrameTimer, BudgetsAt60FramesPerSecondCarryTheFraction) {
   FakeClock clock;
   CFPSTimer timer(60);
   const uint32_t start = clock.Ms();
+  clock.reads = 0;
   std::vector<uint32_t> budgets;
   uint32_t previous = start;
   for (uint32_t k = 1; k <= 60; ++k) {
@@ -29,10 +30,11 @@ TEST(FrameTimer, BudgetsAt60FramesPerSecondCarryTheFraction) {
   }
   EXPECT_EQ(std::vector<uint32_t>(budgets.begin(), budgets.begin() + 8), (std::vector<uint32_t>{16, 17, 16, 17, 17, 16, 17, 17}));
   EXPECT_EQ(std::accumulate(budgets.begin(), budgets.end(), 0u), 999u);
-  // An idle frame sleeps all but 3 ms and busy-waits the rest.
+  // An idle frame sleeps to its deadline and busy-waits only the margin.
   ASSERT_EQ(clock.sleeps.size(), 60u);
-  EXPECT_EQ(clock.sleeps[0], 13u);
-  EXPECT_EQ(clock.sleeps[1], 14u);
+  EXPECT_EQ(clock.sleeps[0], 16u);
+  EXPECT_EQ(clock.sleeps[1], 17u);
+  EXPECT_LT(clock.reads, 60u * 12) << "the busy-wait after a sleep is short";
 }
 
 TEST(FrameTimer, AnOverrunCarriesAtMostSevenMsOfDebt) {

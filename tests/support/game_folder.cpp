@@ -111,7 +111,9 @@ PlayerProcess::PlayerProcess(const GameFolder& game, const RunOptions& options) 
     env["SDL_VIDEODRIVER"] = "dummy";
     env["SDL_AUDIODRIVER"] = "dummy";
   }
+  env["XDG_CONFIG_HOME"] = (game.Path() / ".config").string();
   for (const auto& [k, v] : options.environment) env[k] = v;
+  for (const std::string& k : options.unset) env.erase(k);
   std::vector<std::string> envStrings;
   for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
 
@@ -150,8 +152,10 @@ bool PlayerProcess::Running() {
   return false;
 }
 
-void PlayerProcess::Terminate() {
-  if (Running()) kill(pid_, SIGTERM);
+void PlayerProcess::Terminate() { Signal(SIGTERM); }
+
+void PlayerProcess::Signal(int signal) {
+  if (Running()) kill(pid_, signal);
 }
 
 PlayerRun PlayerProcess::Wait(std::chrono::milliseconds timeout) {

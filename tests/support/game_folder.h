@@ -43,10 +43,13 @@ struct RunOptions {
   std::chrono::milliseconds timeout{10000};
   std::vector<std::string> arguments;         // after the program name
   std::map<std::string, std::string> environment;  // added to (or replacing) the test's own
+  std::vector<std::string> unset;              // taken out of the environment
   bool headless = true;                        // SDL's dummy video and audio drivers
   bool inFolder = true;                        // start in the game folder (else pass it as DIR)
   std::vector<std::string> wrapper;            // a program that runs the player (e.g. as another user)
 };
+// The player's settings file lives in the game folder's ".config" (as
+// XDG_CONFIG_HOME), so no run reads or writes the user's own.
 
 struct PlayerRun {
   int exitCode = -1;    // -1 when it did not end by itself
@@ -70,6 +73,7 @@ class PlayerProcess {
   bool Running();
   // Asks the player to end, as a desktop session does at log-out.
   void Terminate();
+  void Signal(int signal);
   PlayerRun Wait(std::chrono::milliseconds timeout);
 
  private:

@@ -1,6 +1,6 @@
 // Running a script file through the game engine: the script manager with
 // every built-in the program has, its nesting and its failure boxes
-// (written to standard error without a display).
+// (written to standard error), over a display on SDL's dummy drivers.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ struct EngineRunOutcome {
   uint32_t frames = 0;  // frames run
   bool ended = false;   // the script ended (returned, quit or failed)
   bool faulted = false; // it ended by a fault of the machine
+  bool failed = false;  // a failure box was shown (a load, a nested script, a fault)
 };
 
 EngineRunOutcome RunThroughEngine(std::string_view file, const EngineRunOptions& options);
