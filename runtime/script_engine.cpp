@@ -4,6 +4,8 @@
 #include "runtime/core_builtins.h"
 #include "runtime/engine_builtins.h"
 #include "runtime/engine_pools.h"
+#include "runtime/library_builtins.h"
+#include "runtime/plugin_import.h"
 #include "runtime/platform_settings.h"
 
 namespace tv {
@@ -20,6 +22,7 @@ CScriptEngine::CScriptEngine(Engine engine) : CScriptManager(engine) {
   CreateEnginePools();
   CreateStringTable();
   SeedRandom(Now());
+  SetImporter([this](std::string_view name) { return ImportPlugin(*this, name); });
   for (const EngineBuiltin& b : kEngineBuiltins) {
     if (b.name == nullptr) {
       names().RegisterVariable("gameflag", GameFlagBank(0));
@@ -32,11 +35,12 @@ CScriptEngine::CScriptEngine(Engine engine) : CScriptManager(engine) {
 }
 
 // Released in this order: the pools, the string buffers, the blocks of
-// `new`; then the display and the devices forget what the game set.
+// `new`, the libraries of LoadLibrary; then the display and the devices forget what the game set.
 CScriptEngine::~CScriptEngine() {
   DestroyEnginePools();
   DestroyStringTable();
   FreeAllBlocks();
+  FreeScriptLibraries();
   Hooks().EngineEnded();
   if (gCurrent == this) gCurrent = nullptr;
 }
