@@ -281,5 +281,25 @@ void main()
   EXPECT_EQ(LoadedProbe(folder.Path("probe_a.so")), nullptr) << "freed with the engine";
 }
 
+TEST_F(PluginTest, TheSdkExampleLoadsAndDraws) {
+  StartDisplay();
+  Place("example", "example.so");
+  Script("script/gamestart.c", R"(import "example"
+void main()
+{
+  CreateSurface(3, 4, 4);
+  gameflag[0] = Twice(21);
+  gameflag[1] = PlaneCount();
+  gameflag[2] = DrawPlane(3, 0, 0);
+  gameflag[3] = DrawPlane(-1, 0, 0);
+}
+)");
+  ASSERT_EQ(RunGame(), 0) << folder.Read("CompileError.txt");
+  EXPECT_EQ(Flag(0), 42);
+  EXPECT_EQ(Flag(1), Settings().planeCount);
+  EXPECT_EQ(Flag(2), 0);
+  EXPECT_EQ(Flag(3), -1);
+}
+
 }  // namespace
 }  // namespace tv::test
