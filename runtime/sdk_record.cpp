@@ -92,6 +92,11 @@ uint32_t SdkHandle(const void* object) {
 }
 
 bool SdkReadable(Addr a, uint32_t length) { return ScriptMemory::Instance().IsReadable(a, length); }
+const char* SdkText(Addr a) {
+  auto text = ScriptMemory::Instance().ReadString(a);
+  return text ? text->data() : nullptr;
+}
+
 bool SdkWritable(Addr a, uint32_t length) { return ScriptMemory::Instance().IsWritable(a, length); }
 
 }  // namespace tv

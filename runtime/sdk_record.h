@@ -92,6 +92,8 @@ uint32_t SdkHandle(const void* object);
 // Script memory plug-ins hand to the engine: readable or writable for
 // `length` bytes.
 bool SdkReadable(Addr a, uint32_t length);
+// A text in script memory, readable up to its terminator; null otherwise.
+const char* SdkText(Addr a);
 bool SdkWritable(Addr a, uint32_t length);
 
 }  // namespace tv

@@ -29,18 +29,13 @@ SdkObjects<SdkFile>& Files() {
   return files;
 }
 
-const char* Text(Addr a) {
-  auto text = ScriptMemory::Instance().ReadString(a);
-  return text ? text->data() : nullptr;
-}
-
 #define FILE_OR(result)                  \
   SdkFile* f = Files().Find(object);     \
   if (f == nullptr) return result
 
 int32_t Read(Addr object, Addr name) {
   FILE_OR(1);
-  const char* n = Text(name);
+  const char* n = SdkText(name);
   if (n == nullptr) return 1;
   f->DropCopy();
   return f->file.Read(n);
@@ -67,7 +62,7 @@ int32_t Close(Addr object) {
 }
 int32_t Write(Addr object, Addr name, Addr data, int32_t count) {
   FILE_OR(1);
-  const char* n = Text(name);
+  const char* n = SdkText(name);
   if (n == nullptr || count < 0 || !SdkReadable(data, static_cast<uint32_t>(count))) return 1;
   return f->file.Write(n, HostPtr(data), static_cast<uint32_t>(count));
 }

@@ -38,11 +38,6 @@ BlendWeights Weights(int32_t sr, int32_t sg, int32_t sb, int32_t dr, int32_t dg,
   return w;
 }
 
-const char* Text(Addr a) {
-  auto text = ScriptMemory::Instance().ReadString(a);
-  return text ? text->data() : nullptr;
-}
-
 constexpr int32_t kNoPlane = -1;  // what a drawing form of a missing plane gives
 
 #define PLANE_OR(result)          \
@@ -59,13 +54,13 @@ uint32_t PaletteOf(Addr object) {
 }
 int32_t LoadBitmap(Addr object, Addr file, int32_t usePalette) {
   PLANE_OR(2);
-  const char* name = Text(file);
+  const char* name = SdkText(file);
   return name != nullptr ? p->LoadBitmap(name, usePalette != 0) : 2;
 }
 int32_t LoadBitmapW(Addr object, Addr file8, Addr fileOther, int32_t usePalette) {
   PLANE_OR(2);
-  const char* a = Text(file8);
-  const char* b = Text(fileOther);
+  const char* a = SdkText(file8);
+  const char* b = SdkText(fileOther);
   return a != nullptr && b != nullptr ? p->LoadBitmapW(a, b, usePalette != 0) : 2;
 }
 int32_t Release(Addr object) {
@@ -246,7 +241,7 @@ int32_t SwapToSecondary(Addr object) {
 }
 int32_t SaveBitmap(Addr object, Addr file, int32_t l, int32_t t, int32_t r, int32_t b) {
   PLANE_OR(2);
-  const char* name = Text(file);
+  const char* name = SdkText(file);
   return name != nullptr ? p->SaveBitmapFile(name, Four(l, t, r, b)) : 2;
 }
 

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "glimfit_match.h"
-#include "sdk/tamvero_plugin.h"
+#include "tamvero_plugin.h"
 
 enum { PAGE = 4096 };
 

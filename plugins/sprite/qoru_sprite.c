@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sdk/tamvero_plugin.h"
+#include "tamvero_plugin.h"
 
 enum { SPRITES = 1024, MOST_NESTING = 16, MOST_PATTERN = 1 << 16 };
 

@@ -2,11 +2,11 @@
  *   Twice(n)          -> 2 n
  *   PlaneCount()      -> the engine's plane count (-1 without the record)
  *   DrawPlane(n, x, y) -> Blt of plane n through the SDK table
- * Build:  cc -shared -fPIC -I<tamvero source or include folder> example_plugin.c -o example.so
+ * Build:  cc -shared -fPIC -I<tamvero>/sdk (or -I<prefix>/include/tamvero) example_plugin.c -o example.so
  */
 #include <stdint.h>
 
-#include "sdk/tamvero_plugin.h"
+#include "tamvero_plugin.h"
 
 static uint32_t record; /* the SdkRecord's script address, 0 without one */
 

@@ -3,7 +3,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "sdk/tamvero_plugin.h"
+#include "tamvero_plugin.h"
 
 #ifdef STRAY_LIST
 static int32_t Stray(int32_t* w) { return 1; }

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "glimfit_match.h"
@@ -14,7 +13,10 @@
 namespace tv::test {
 namespace {
 
-using Output = std::variant<int32_t, std::string>;
+// Outputs as text: a word as its decimal digits, a copied text in quotes.
+using Output = std::string;
+Output W(int32_t v) { return std::to_string(v); }
+Output T(const char* text) { return "'" + std::string(text) + "'"; }
 
 struct MatchCase {
   const char* text;
@@ -27,11 +29,11 @@ std::vector<Output> Match(const MatchCase& c, int32_t* result) {
   std::vector<Output> out;
   GlimfitOutputs sink{&out,
                       [](void* o, int, int32_t v) {
-                        static_cast<std::vector<Output>*>(o)->push_back(v);
+                        static_cast<std::vector<Output>*>(o)->push_back(W(v));
                         return 1;
                       },
                       [](void* o, int, const char* b, size_t n) {
-                        static_cast<std::vector<Output>*>(o)->push_back(std::string(b, n));
+                        static_cast<std::vector<Output>*>(o)->push_back(T(std::string(b, n).c_str()));
                         return 1;
                       }};
   *result = glimfit_match(c.text, c.pattern, &sink);
@@ -39,39 +41,39 @@ std::vector<Output> Match(const MatchCase& c, int32_t* result) {
 }
 
 const MatchCase kCases[] = {
-    {"  12,abc", "%d,%s", 1, {12, "abc"}},
-    {"X=3.25", "x=%f", 1, {325000}},
+    {"  12,abc", "%d,%s", 1, {W(12), T("abc")}},
+    {"X=3.25", "x=%f", 1, {W(325000)}},
     {"X=3.25", "%Ax=%f", 0, {}},
     {"HeLLo", "%AHe%allo", 1, {}},
-    {"-", "%d", 1, {0}},
-    {"-12", "%d", 1, {-12}},
-    {"4294967297", "%d", 1, {1}},  // no overflow test: 32-bit arithmetic
-    {"2147483648", "%d", 1, {INT32_MIN}},
+    {"-", "%d", 1, {W(0)}},
+    {"-12", "%d", 1, {W(-12)}},
+    {"4294967297", "%d", 1, {W(1)}},  // no overflow test: 32-bit arithmetic
+    {"2147483648", "%d", 1, {W(INT32_MIN)}},
     {"x", "%d", 0, {}},
     {"1.2.3", "%f", 0, {}},
-    {"4.35", "%f", 1, {435000}},  // 0.1 in single precision; in double this is 434999
-    {"-.5", "%f", 1, {-50000}},
-    {".", "%f", 1, {0}},
-    {"99999", "%f", 1, {INT32_MIN}},  // beyond a word: what the machine's conversion gives
+    {"4.35", "%f", 1, {W(435000)}},  // 0.1 in single precision; in double this is 434999
+    {"-.5", "%f", 1, {W(-50000)}},
+    {".", "%f", 1, {W(0)}},
+    {"99999", "%f", 1, {W(INT32_MIN)}},  // beyond a word: what the machine's conversion gives
     {"abc", "ab", 0, {}},
     {"ab", "abc", 0, {}},
     {"anything", "%q", 2, {}},
     {"", "%q", 2, {}},
     {"a", "a%", 2, {}},
-    {"50%", "%d%%", 1, {50}},
-    {"name: value", "%s:%s", 1, {"name", "value"}},
-    {"key=value", "%*=%s", 1, {"value"}},
+    {"50%", "%d%%", 1, {W(50)}},
+    {"name: value", "%s:%s", 1, {T("name"), T("value")}},
+    {"key=value", "%*=%s", 1, {T("value")}},
     {"abc", "a%*", 1, {}},
     {"abc", "%*=", 0, {}},
     {"abc", "%s=", 0, {}},
     {"", "%c", 0, {}},
-    {"\x82\xa0", "%c%c", 1, {-126, -96}},
+    {"\x82\xa0", "%c%c", 1, {W(-126), W(-96)}},
     {"\x82\xa0z", "\x82\xa0Z", 1, {}},
     {"\x82\xa0", "\x82\xa1", 0, {}},
     {"\x82" "a", "\x82" "A", 0, {}},  // the byte after a lead byte compares exactly
     {"\x82", "\x82", 1, {}},          // a lead byte at the end of both
     {"a b", "a b", 0, {}},            // a blank in the pattern never matches
-    {"12,x", "%d;%s", 0, {12}},       // outputs before a mismatch stay written
+    {"12,x", "%d;%s", 0, {W(12)}},       // outputs before a mismatch stay written
 };
 
 TEST(GlimfitMatch, Table) {

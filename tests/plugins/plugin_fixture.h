@@ -17,6 +17,7 @@
 #include "runtime/platform_settings.h"
 #include "runtime/plugin_import.h"
 #include "tests/graphics/fake_display_device.h"
+#include "tests/plugins/probe_state.h"
 #include "tests/runtime/game_folder.h"
 
 namespace tv::test {
@@ -48,14 +49,7 @@ class PluginTest : public ::testing::Test {
   CDirectDraw& Display() { return *display_; }
 
   // A script with CR LF line ends.
-  void Script(const std::string& name, const std::string& source) {
-    std::string crlf;
-    for (char c : source) {
-      if (c == '\n') crlf += '\r';
-      crlf += c;
-    }
-    folder.Write(name, crlf);
-  }
+  void Script(const std::string& name, const std::string& source) { folder.Write(name, WithCrLf(source)); }
   // A test plug-in copied into the game folder under `as`.
   void Place(std::string_view probe, std::string_view as) {
     std::filesystem::create_directories(folder.Path(as).parent_path());
@@ -79,18 +73,6 @@ class PluginTest : public ::testing::Test {
   PlatformSettings saved_;
   testing::FakeDisplayDevice device_;
   std::unique_ptr<CDirectDraw> display_;
-};
-
-// The state a probe plug-in keeps, read through its own export.
-struct ProbeState {
-  char order[32];
-  int sdkCalls;
-  uint32_t record;
-  uint32_t window;
-  char directory[260];
-  char findPath[260];
-  uint32_t keptPlane;
-  char hubLog[64];
 };
 
 // The probe loaded from `hostPath`, while it is loaded; null otherwise.

@@ -6,22 +6,12 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "sdk/tamvero_plugin.h"
+#include "tamvero_plugin.h"
+#include "tests/plugins/probe_state.h"
 
 #ifndef PROBE_ID
 #define PROBE_ID 1
 #endif
-
-typedef struct ProbeState {
-  char order[32];  /* I S H C F per entry point call, in call order */
-  int sdkCalls;
-  uint32_t record;
-  uint32_t window;
-  char directory[260];
-  char findPath[260];
-  uint32_t keptPlane;
-  char hubLog[64];
-} ProbeState;
 
 TV_EXPORT ProbeState probe_state;
 
