@@ -141,13 +141,13 @@ int LoadedPlugin::Load(CScriptManager& manager, const std::string& hostPath, std
   module->sdk_ = sdk;
   if (void* e = dlsym(handle, "SetScriptSDK")) CallPluginEntry(e, static_cast<int32_t>(sdk));
   if (void* e = dlsym(handle, "fInitHWND")) CallPluginEntry(e, static_cast<int32_t>(Hooks().MainWindow()));
+  // A plug-in may keep the address, so the text lives as long as the module.
   const std::string directory = GetCurrentDirectory();
-  Addr text = ScriptMemory::Instance().Allocate(static_cast<uint32_t>(directory.size() + 1));
-  if (text != 0) {
+  module->directory_ = ScriptMemory::Instance().Allocate(static_cast<uint32_t>(directory.size() + 1));
+  if (const Addr text = module->directory_; text != 0) {
     std::memcpy(HostPtr(text), directory.c_str(), directory.size() + 1);
     if (void* e = dlsym(handle, "fSetCurrentDirectory")) CallPluginEntry(e, static_cast<int32_t>(text));
     if (void* e = dlsym(handle, "fSetFindPath")) CallPluginEntry(e, static_cast<int32_t>(text));
-    ScriptMemory::Instance().Free(text);
   }
   Loaded().push_back(module.get());
   manager.AddPluginModule(std::move(module));
@@ -160,6 +160,7 @@ LoadedPlugin::LoadedPlugin(int32_t level, void* handle, std::string fullPath)
 LoadedPlugin::~LoadedPlugin() {
   std::erase(Loaded(), this);
   dlclose(handle_);
+  ScriptMemory::Instance().Free(directory_);
 }
 
 void LoadedPlugin::ResendSdk() const {

@@ -34,6 +34,7 @@ class LoadedPlugin : public PluginModule {
   void* handle_;
   std::string fullPath_;
   Addr sdk_ = 0;
+  Addr directory_ = 0;  // the text the directory entries got, kept while loaded
 };
 
 // Every loaded plug-in that holds the record gets SetScriptSDK again.

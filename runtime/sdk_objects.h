@@ -12,13 +12,22 @@
 
 namespace tv {
 
+// Everything plug-ins made through the table; the engine's end frees it all.
+class SdkOwned {
+ public:
+  SdkOwned();
+  virtual ~SdkOwned();
+  SdkOwned(const SdkOwned&) = delete;
+  SdkOwned& operator=(const SdkOwned&) = delete;
+  virtual void Clear() = 0;
+};
+void FreeSdkObjects();
+
 template <class T>
-class SdkObjects {
+class SdkObjects : public SdkOwned {
  public:
   SdkObjects() = default;
-  SdkObjects(const SdkObjects&) = delete;
-  SdkObjects& operator=(const SdkObjects&) = delete;
-  ~SdkObjects() { Clear(); }
+  ~SdkObjects() override { Clear(); }
 
   // The object's address; 0 (the object dropped) when no memory is left.
   Addr Add(std::unique_ptr<T> object, uint32_t blockSize) {
@@ -37,7 +46,7 @@ class SdkObjects {
     objects_.erase(it);
     ScriptMemory::Instance().Free(a);
   }
-  void Clear() {
+  void Clear() override {
     while (!objects_.empty()) Remove(objects_.begin()->first);
   }
   size_t Count() const { return objects_.size(); }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/plugin_module.h"
+#include "runtime/sdk_objects.h"
 
 namespace tv {
 namespace {
@@ -49,7 +51,20 @@ void Refresh() {
   Put(TV_SDK_MIDI_INPUT, SdkMidiInputAddress());
 }
 
+// Never destroyed: the owners leave it as they go, in whatever order.
+std::vector<SdkOwned*>& Owned() {
+  static auto* owned = new std::vector<SdkOwned*>;
+  return *owned;
+}
+
 }  // namespace
+
+SdkOwned::SdkOwned() { Owned().push_back(this); }
+SdkOwned::~SdkOwned() { std::erase(Owned(), this); }
+
+void FreeSdkObjects() {
+  for (SdkOwned* o : Owned()) o->Clear();
+}
 
 Addr ScriptSdkRecord() {
   if (gSdk.record == 0) {

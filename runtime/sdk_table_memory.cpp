@@ -3,26 +3,40 @@
 // be freed here, so a plug-in cannot free the engine's own memory.
 #include <set>
 
+#include "runtime/sdk_objects.h"
 #include "runtime/sdk_record.h"
 
 namespace tv {
 namespace {
 
-std::set<Addr>& Blocks() {
-  static std::set<Addr> blocks;
+class Blocks : public SdkOwned {
+ public:
+  ~Blocks() override { Clear(); }
+  Addr Allocate(uint32_t bytes) {
+    Addr a = ScriptMemory::Instance().Allocate(bytes == 0 ? 1 : bytes);
+    if (a != 0) blocks_.insert(a);
+    return a;
+  }
+  bool Free(Addr block) {
+    if (blocks_.erase(block) == 0) return false;
+    ScriptMemory::Instance().Free(block);
+    return true;
+  }
+  void Clear() override {
+    while (!blocks_.empty()) Free(*blocks_.begin());
+  }
+
+ private:
+  std::set<Addr> blocks_;
+};
+
+Blocks& Given() {
+  static Blocks blocks;
   return blocks;
 }
 
-uint32_t Allocate(uint32_t bytes) {
-  Addr a = ScriptMemory::Instance().Allocate(bytes == 0 ? 1 : bytes);
-  if (a != 0) Blocks().insert(a);
-  return a;
-}
-int32_t Free(Addr block) {
-  if (Blocks().erase(block) == 0) return 1;
-  ScriptMemory::Instance().Free(block);
-  return 0;
-}
+uint32_t Allocate(uint32_t bytes) { return Given().Allocate(bytes); }
+int32_t Free(Addr block) { return Given().Free(block) ? 0 : 1; }
 int32_t IsReadable(Addr a, uint32_t bytes) { return SdkReadable(a, bytes) ? 1 : 0; }
 int32_t IsWritable(Addr a, uint32_t bytes) { return SdkWritable(a, bytes) ? 1 : 0; }
 

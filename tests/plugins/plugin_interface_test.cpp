@@ -281,6 +281,24 @@ void main()
   EXPECT_EQ(LoadedProbe(folder.Path("probe_a.so")), nullptr) << "freed with the engine";
 }
 
+TEST_F(PluginTest, TheEngineFreesWhatPlugInsMadeThroughTheTable) {
+  Place("probe_a", "probe.so");
+  Script("script/gamestart.c", R"(import "probe"
+void main()
+{
+  gameflag[0] = ProbeMakeTimer();
+  gameflag[1] = ProbeAllocate();
+}
+)");
+  ASSERT_EQ(RunGame(), 0) << folder.Read("CompileError.txt");
+  const Addr timer = static_cast<Addr>(Flag(0)), block = static_cast<Addr>(Flag(1));
+  EXPECT_NE(ScriptMemory::Instance().SizeOf(timer), 0u);
+  EXPECT_NE(ScriptMemory::Instance().SizeOf(block), 0u);
+  DestroyGameEngine();
+  EXPECT_EQ(ScriptMemory::Instance().SizeOf(timer), 0u);
+  EXPECT_EQ(ScriptMemory::Instance().SizeOf(block), 0u);
+}
+
 TEST_F(PluginTest, TheSdkExampleLoadsAndDraws) {
   StartDisplay();
   Place("example", "example.so");

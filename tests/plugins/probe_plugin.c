@@ -411,6 +411,10 @@ static int32_t ProbeKeptWidth(int32_t* w) {
              : ((int32_t*)TV_PTR(size))[0];
 }
 
+/* Objects made through the table, left for the engine's end to free. */
+static int32_t ProbeMakeTimer(int32_t* w) { return (int32_t)((New)ENTRY(TV_SDK_NEW_TIMER))(); }
+static int32_t ProbeAllocate(int32_t* w) { return (int32_t)Memory(64); }
+
 static const TvFunction functions[] = {
     {"ProbeId", ProbeId},
     {"GetBpp", FakeGetBpp},
@@ -421,6 +425,8 @@ static const TvFunction functions[] = {
     {"ProbeKeptWidth", ProbeKeptWidth},
     {"ProbeTable", ProbeTable},
     {"ProbeHub", ProbeHub},
+    {"ProbeMakeTimer", ProbeMakeTimer},
+    {"ProbeAllocate", ProbeAllocate},
     {0, 0},
 };
 
