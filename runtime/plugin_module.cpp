@@ -82,8 +82,7 @@ bool NameInside(const std::vector<Segment>& segments, const char* name) {
 
 // The function list, when every pair up to the terminating one and every
 // name and function lie in the library; empty otherwise.
-bool ReadFunctionList(void* handle, const TvFunction* list, std::vector<TvFunction>* out) {
-  const std::vector<Segment> segments = SegmentsOf(handle);
+bool ReadFunctionList(const std::vector<Segment>& segments, const TvFunction* list, std::vector<TvFunction>* out) {
   for (size_t i = 0; i < kMostFunctions; ++i) {
     const TvFunction* pair = list + i;
     if (!Inside(segments, reinterpret_cast<uintptr_t>(pair), sizeof *pair)) return false;
@@ -132,8 +131,10 @@ int LoadedPlugin::Load(CScriptManager& manager, const std::string& hostPath, std
   Addr none = ScriptMemory::Instance().Allocate(16);
   const TvFunction* list = inquire(static_cast<int32_t*>(HostPtr(none)));
   ScriptMemory::Instance().Free(none);
+  const std::vector<Segment> segments = SegmentsOf(handle);
   std::vector<TvFunction> functions;
-  if (list == nullptr || !ReadFunctionList(handle, list, &functions)) return kPluginNoInquire;
+  if (list == nullptr || !ReadFunctionList(segments, list, &functions)) return kPluginNoInquire;
+  for (const Segment& g : segments) module->memory_.push_back({g.start, g.end, g.executable});
 
   const int number = manager.NextPluginModule();
   for (const TvFunction& f : functions) manager.names().RegisterPluginFunction(f.name, f.function, number);
@@ -166,6 +167,16 @@ LoadedPlugin::~LoadedPlugin() {
 void LoadedPlugin::ResendSdk() const {
   if (sdk_ == 0) return;
   if (void* e = dlsym(handle_, "SetScriptSDK")) CallPluginEntry(e, static_cast<int32_t>(sdk_));
+}
+
+bool InLoadedPlugin(const void* p, size_t length, bool code) {
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  for (const LoadedPlugin* m : Loaded()) {
+    for (const LoadedPlugin::Span& s : m->memory_) {
+      if (at >= s.start && at <= s.end && length <= s.end - at && (!code || s.code)) return true;
+    }
+  }
+  return false;
 }
 
 void ResendSdkRecord() {

@@ -35,7 +35,18 @@ class LoadedPlugin : public PluginModule {
   std::string fullPath_;
   Addr sdk_ = 0;
   Addr directory_ = 0;  // the text the directory entries got, kept while loaded
+  struct Span {
+    uintptr_t start, end;
+    bool code;
+  };
+  std::vector<Span> memory_;  // the library's loaded segments
+
+  friend bool InLoadedPlugin(const void* p, size_t length, bool code);
 };
+
+// True when `length` bytes at `p` lie in the memory of a loaded plug-in
+// (and, when asked, in its code).
+bool InLoadedPlugin(const void* p, size_t length, bool code);
 
 // Every loaded plug-in that holds the record gets SetScriptSDK again.
 void ResendSdkRecord();

@@ -2,13 +2,15 @@
 // objects and keeps 88 channels of (object, value) entries ordered by value;
 // its calls go to the objects' three virtual operations. Objects are called
 // from a copy of the list, so an operation may change the hub it is called
-// from. A full list, a channel number outside 0..87 and an object that is not
-// in script memory are ignored.
+// from. A full list, a channel number outside 0..87, an object that is not
+// in script memory and one whose operations are not a loaded plug-in's are
+// ignored.
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "runtime/plugin_module.h"
 #include "runtime/sdk_objects.h"
 #include "runtime/sdk_record.h"
 
@@ -34,10 +36,17 @@ std::vector<Entry>* Channel(EventHub* hub, int32_t channel) {
   return channel >= 0 && channel < TV_HUB_CHANNELS ? &hub->channels[static_cast<size_t>(channel)] : nullptr;
 }
 
-// The object's table of operations: the native pointer at its start.
+// The object's table of operations: the native pointer at its start. A
+// script can write such an object too, so the table and the operation
+// called must lie in a loaded plug-in.
 const TvHubOperations* Operations(Addr object) {
   if (!SdkReadable(object, sizeof(void*))) return nullptr;
-  return static_cast<TvHubObject*>(HostPtr(object))->operations;
+  const TvHubOperations* ops = static_cast<TvHubObject*>(HostPtr(object))->operations;
+  return InLoadedPlugin(ops, sizeof *ops, false) ? ops : nullptr;
+}
+template <class F>
+bool IsCode(F f) {
+  return InLoadedPlugin(reinterpret_cast<const void*>(f), 1, true);
 }
 TvHubObject* Self(Addr object) { return static_cast<TvHubObject*>(HostPtr(object)); }
 
@@ -64,7 +73,8 @@ int32_t CallAll(Addr object) {
   HUB_OR(0);
   const std::vector<Addr> listed = h->objects;
   for (Addr m : listed) {
-    if (const TvHubOperations* ops = Operations(m)) ops->first(Self(m));
+    const TvHubOperations* ops = Operations(m);
+    if (ops != nullptr && IsCode(ops->first)) ops->first(Self(m));
   }
   return 0;
 }
@@ -95,8 +105,8 @@ int32_t ChannelCall(Addr object, int32_t channel) {
   const std::vector<Entry> entries = *c;
   for (const Entry& e : entries) {
     const TvHubOperations* ops = Operations(e.object);
-    if (ops == nullptr) continue;
-    if (Second ? ops->second(Self(e.object), e.value) : ops->third(Self(e.object), e.value)) return 1;
+    const auto operation = ops == nullptr ? nullptr : Second ? ops->second : ops->third;
+    if (operation != nullptr && IsCode(operation) && operation(Self(e.object), e.value)) return 1;
   }
   return 0;
 }

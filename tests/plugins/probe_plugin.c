@@ -381,6 +381,13 @@ static int32_t ProbeHub(int32_t* w) {
   ((ChannelEntry)ENTRY(TV_SDK_HUB_CHANNEL_REMOVE))(hub, 3, c, 5); /* a5 and b5, whatever the object */
   CHECK(((M1)ENTRY(TV_SDK_HUB_CHANNEL_CALL2))(hub, 3) == 1); /* c1 a3 b7 */
   CHECK(((M1)ENTRY(TV_SDK_HUB_CHANNEL_CALL2))(hub, TV_HUB_CHANNELS) == 0);
+  /* Operations that are not the plug-in's own (as a script could forge them) are not called. */
+  const uint32_t forged = Memory(sizeof listenerOperations);
+  memcpy(TV_PTR(forged), &listenerOperations, sizeof listenerOperations);
+  const uint32_t z = NewListener('z', 0);
+  ((Listener*)TV_PTR(z))->operations = TV_PTR(forged);
+  add(hub, 5, z, 0);
+  CHECK(((M1)ENTRY(TV_SDK_HUB_CHANNEL_CALL2))(hub, 5) == 0);
   CHECK(((M0)ENTRY(TV_SDK_HUB_CLEAR_CHANNELS))(hub) == 0);
   CHECK(((M1)ENTRY(TV_SDK_HUB_CHANNEL_CALL2))(hub, 3) == 0);
   CHECK(((Delete)ENTRY(TV_SDK_DELETE_HUB))(hub) == 0);
