@@ -281,6 +281,26 @@ void main()
   EXPECT_EQ(LoadedProbe(folder.Path("probe_a.so")), nullptr) << "freed with the engine";
 }
 
+TEST_F(PluginTest, BothEnginesCallPlugInFunctionsAndFunctionsThroughVariables) {
+  Place("probe_a", "probe.so");
+  Script("script/gamestart.c", R"(import "probe"
+int f;
+void main()
+{
+  f = GetFunction(LoadLibrary("probe.so"), "ProbeAdd");
+  gameflag[0] = ProbeAdd(1, 2) + f(3, 4);
+}
+)");
+  for (Engine e : {Engine::Interpreter, Engine::Translator}) {
+    StoreWord(GameFlagBank(0), 0);
+    CScriptEngine engine(e);
+    engine.SetSdk(ScriptSdkRecord());
+    ASSERT_EQ(engine.LoadScript("script/gamestart.c", false), 0);
+    EXPECT_EQ(engine.RunScript(), 0);
+    EXPECT_EQ(Flag(0), 102 + 304) << (e == Engine::Interpreter ? "interpreter" : "translator");
+  }
+}
+
 TEST_F(PluginTest, TheEngineFreesWhatPlugInsMadeThroughTheTable) {
   Place("probe_a", "probe.so");
   Script("script/gamestart.c", R"(import "probe"
