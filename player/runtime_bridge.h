@@ -29,6 +29,7 @@ class RuntimeBridge : public GameRuntime, public PlatformHooks {
   void SetUseFlip(bool on) override;
   void SetDisplay(int32_t windowed, int32_t width, int32_t height, int32_t bitsPerPixel) override;
   void EngineEnded() override;
+  uint32_t MainWindow() override { return frame_.Window(); }
 
  private:
   CGameFrame& frame_;

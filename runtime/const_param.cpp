@@ -106,8 +106,6 @@ uint32_t EncodeKey() {
 
 }  // namespace
 
-Addr ScriptSdkRecord() { return 0; }
-
 namespace builtin {
 
 int32_t SetConstParam(int32_t* args) {

@@ -67,7 +67,7 @@ size_t LiveBlockCount();
 void SeedRandom(uint32_t seed);
 int32_t DrawRandom();
 
-// The SdkRecord handed to plug-ins; 0 while the plug-in interface is absent.
+// The SdkRecord handed to plug-ins, refreshed on every call (sdk_record.cpp).
 Addr ScriptSdkRecord();
 
 // A refused address or text in a built-in: logged in the system's manner.

@@ -4,6 +4,7 @@
 #include "input/device_builtins.h"
 #include "input/keyboard_builtins.h"
 #include "runtime/core_builtins.h"
+#include "runtime/library_builtins.h"
 
 namespace tv {
 
@@ -175,9 +176,9 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"SaveFile", builtin::SaveFile},  // 162
     {"new", builtin::New},  // 163
     {"delete", builtin::Delete},  // 164
-    {"LoadLibrary", nullptr},  // 165
-    {"FreeLibrary", nullptr},  // 166
-    {"GetFunction", nullptr},  // 167
+    {"LoadLibrary", builtin::LoadLibrary},  // 165
+    {"FreeLibrary", builtin::FreeLibrary},  // 166
+    {"GetFunction", builtin::GetFunction},  // 167
     {"Rand", builtin::Rand},  // 168
     {"GetCurrentDirectory", builtin::GetCurrentDirectory},  // 169
     {"SetCurrentDirectory", builtin::SetCurrentDirectory},  // 170

@@ -8,6 +8,7 @@
 #include "frame/error_log.h"
 #include "frame/game_timer.h"
 #include "graphics/plane_pool.h"
+#include "runtime/sdk_record.h"
 
 namespace tv {
 namespace {
@@ -55,6 +56,7 @@ void RecreatePool(const EnginePool& pool, int32_t count) {
   if (pool.destroy) pool.destroy();
   Settings().*pool.count = count < 0 ? 0 : count;
   if (pool.create) pool.create(Settings().*pool.count);
+  SdkPoolsRebuilt();
 }
 
 void CreateEnginePools() {
@@ -64,6 +66,7 @@ void CreateEnginePools() {
 void DestroyEnginePools() {
   for (const EnginePool& p : kEnginePools)
     if (p.destroy) p.destroy();
+  SdkPoolsRebuilt();
 }
 
 CGameTimer* GameTimerAt(int32_t index) {

@@ -61,6 +61,8 @@ class PlatformHooks {
   // A game engine ends: the display and the devices drop what it set
   // (backup plane off, fill colour 0, brightness 256, CD closed).
   virtual void EngineEnded() {}
+  // The main window as plug-ins know it (the SDL window ID); 0 while none exists.
+  virtual uint32_t MainWindow() { return 0; }
 };
 
 // Null restores the windowless answers.

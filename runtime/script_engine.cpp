@@ -4,6 +4,9 @@
 #include "runtime/core_builtins.h"
 #include "runtime/engine_builtins.h"
 #include "runtime/engine_pools.h"
+#include "runtime/library_builtins.h"
+#include "runtime/plugin_import.h"
+#include "runtime/sdk_objects.h"
 #include "runtime/platform_settings.h"
 
 namespace tv {
@@ -20,6 +23,7 @@ CScriptEngine::CScriptEngine(Engine engine) : CScriptManager(engine) {
   CreateEnginePools();
   CreateStringTable();
   SeedRandom(Now());
+  SetImporter([this](std::string_view name) { return ImportPlugin(*this, name); });
   for (const EngineBuiltin& b : kEngineBuiltins) {
     if (b.name == nullptr) {
       names().RegisterVariable("gameflag", GameFlagBank(0));
@@ -31,12 +35,17 @@ CScriptEngine::CScriptEngine(Engine engine) : CScriptManager(engine) {
   }
 }
 
-// Released in this order: the pools, the string buffers, the blocks of
-// `new`; then the display and the devices forget what the game set.
+// Released in this order: the plug-ins (while what they hold still
+// lives), the pools, the string buffers, the blocks of `new`, the libraries
+// of LoadLibrary, what plug-ins made through the SDK table; then the display
+// and the devices forget what the game set.
 CScriptEngine::~CScriptEngine() {
+  ReleasePluginModules(0);
   DestroyEnginePools();
   DestroyStringTable();
   FreeAllBlocks();
+  FreeScriptLibraries();
+  FreeSdkObjects();
   Hooks().EngineEnded();
   if (gCurrent == this) gCurrent = nullptr;
 }

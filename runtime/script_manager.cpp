@@ -149,6 +149,12 @@ void CScriptManager::DropCurrentImage() {
 
 void CScriptManager::AddPluginModule(std::unique_ptr<PluginModule> module) { pluginModules_.push_back(std::move(module)); }
 
+const PluginModule* CScriptManager::FindPluginModule(std::string_view fullPath) const {
+  for (const auto& m : pluginModules_)
+    if (m && m->FullPath() == fullPath) return m.get();
+  return nullptr;
+}
+
 void CScriptManager::ReleasePluginModules(int32_t minLevel) {
   std::vector<int> dropped;
   for (size_t i = 0; i < pluginModules_.size(); ++i) {
@@ -161,7 +167,8 @@ void CScriptManager::ReleasePluginModules(int32_t minLevel) {
     return false;
   });
   // Module numbers are positions in the list, so the slots stay; only the libraries go.
-  for (int d : dropped) pluginModules_[d].reset();
+  // The last imported goes first, as a library may use one loaded before it.
+  for (auto d = dropped.rbegin(); d != dropped.rend(); ++d) pluginModules_[*d].reset();
 }
 
 void CScriptManager::ReportFault() {

@@ -54,6 +54,8 @@ class PluginModule {
   explicit PluginModule(int32_t level) : level_(level) {}
   virtual ~PluginModule() = default;
   int32_t level() const { return level_; }
+  // The library's full path as the system names it.
+  virtual std::string_view FullPath() const { return {}; }
 
  private:
   int32_t level_;
@@ -101,6 +103,9 @@ class CScriptManager : public VMContext {
   Word ErrorResult() const { return LoadWord(errorResult_); }
 
   void AddPluginModule(std::unique_ptr<PluginModule> module);
+  // The module number the next added module gets.
+  int NextPluginModule() const { return static_cast<int>(pluginModules_.size()); }
+  const PluginModule* FindPluginModule(std::string_view fullPath) const;
   // Releases every module imported at `minLevel` or deeper.
   void ReleasePluginModules(int32_t minLevel);
 

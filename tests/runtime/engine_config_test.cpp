@@ -233,7 +233,7 @@ TEST_F(EngineConfig, EncodeKeyIsWrittenIntoTheSecondArgumentWord) {
   GetConstParam(again);
   EXPECT_EQ(again[1], first) << "the same value every time";
   ScriptBlock sdk("SCRIPTSDK");
-  EXPECT_EQ(GetConstParam(Words{sdk.word()}), 0);
+  EXPECT_EQ(GetConstParam(Words{sdk.word()}), static_cast<int32_t>(ScriptSdkRecord())) << "the record's address";
 }
 
 TEST_F(EngineConfig, TheEngineFreesTheBlocksOfNew) {

@@ -17,6 +17,16 @@
 
 namespace tv::test {
 
+// A text with the CR LF line ends scripts are read with.
+inline std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 class CurrentFolder {
  public:
   CurrentFolder() {
