@@ -66,7 +66,7 @@ std::vector<std::string> InstalledPluginFolders() {
   const std::string program = ProgramFolder();
   if (!program.empty()) {
     folders.push_back(program);
-    folders.push_back(program + "/../lib/tamvero");
+    folders.push_back(program + "/" TV_PLUGINS_FROM_PROGRAM);
   }
 #ifdef TV_PLUGIN_INSTALL_DIR
   folders.push_back(TV_PLUGIN_INSTALL_DIR);
