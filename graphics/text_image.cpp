@@ -6,6 +6,7 @@
 #include "files/shift_jis.h"
 #include "graphics/device_context.h"
 #include "graphics/pixel_format.h"
+#include "graphics/simd_clones.h"
 
 namespace tv {
 namespace {
@@ -24,6 +25,9 @@ inline uint32_t Div255(uint32_t x) {
 // Coverage laid over coverage: 1 - (1 - a)(1 - b).
 inline uint32_t Over(uint32_t a, uint32_t b) { return a + b - Div255(a * b); }
 
+// The colour (r + 256 g + 65536 b) of a picture pixel.
+inline uint32_t RgbOf(uint32_t p) { return MakeRgb(p >> 16, p >> 8, p); }
+
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
@@ -37,6 +41,40 @@ std::u32string DecodeUtf8(std::string_view s) {
     i += static_cast<size_t>(n);
   }
   return out;
+}
+
+TV_SIMD_CLONES void OverRow(uint8_t* __restrict d, const uint8_t* __restrict s, int n) {
+  for (int i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(Over(d[i], s[i]));
+}
+
+// Coverage of w x h (rows `pitch` apart) laid over a dw x dh mask with its
+// top-left corner at (x, y), as far as it lies on the mask.
+void LayOver(uint8_t* mask, int64_t dw, int64_t dh, const uint8_t* cover, int64_t w, int64_t h, int64_t pitch,
+             int64_t x, int64_t y) {
+  const int64_t x0 = std::max<int64_t>(0, -x), x1 = std::min(w, dw - x);
+  const int64_t y0 = std::max<int64_t>(0, -y), y1 = std::min(h, dh - y);
+  for (int64_t row = y0; row < y1 && x0 < x1; ++row) {
+    OverRow(mask + (y + row) * dw + x + x0, cover + row * pitch + x0, static_cast<int>(x1 - x0));
+  }
+}
+
+struct Colours {
+  uint32_t tr, tg, tb;  // the text
+  uint32_t sr, sg, sb;  // the shadow
+};
+
+// Text coverage over shadow coverage: the shadow first, the text over it, as
+// drawing them in turn gives; premultiplied colour with the coverage.
+TV_SIMD_CLONES void CombineRow(uint32_t* __restrict out, const uint8_t* __restrict text,
+                               const uint8_t* __restrict shade, int n, Colours c) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t t = text[i], s = shade[i];
+    const uint32_t a = Over(s, t), under = Div255(s * (255 - t));
+    const uint32_t r = std::min(Div255(c.sr * under + c.tr * t), a);
+    const uint32_t g = std::min(Div255(c.sg * under + c.tg * t), a);
+    const uint32_t b = std::min(Div255(c.sb * under + c.tb * t), a);
+    out[i] = a << 24 | r << 16 | g << 8 | b;
+  }
 }
 
 struct Placement {
@@ -119,6 +157,7 @@ TextExtent MeasureText(Font& font, std::string_view text, GlyphMode mode) {
 
 void TextImage::Clear() {
   pixels_.clear();
+  spans_.clear();
   left_ = top_ = width_ = height_ = 0;
 }
 
@@ -128,79 +167,50 @@ bool TextImage::Render(Font& font, const TextPaint& paint, const Rect* clip) {
   std::vector<Placement> glyphs = Layout(font, paint, &ink);
   if (glyphs.empty()) return true;
   const bool shadow = paint.shadow >= 0;
-  Rect box = ink;
+  // Masks over everything the text and its shadow cover; the picture keeps
+  // the part inside the clip (a shadow may reach in from ink outside it).
+  Rect full = ink;
   if (shadow) {
     for (Offset o : paint.shadowOffsets) {
-      box.left = std::min(box.left, ink.left + o.x), box.top = std::min(box.top, ink.top + o.y);
-      box.right = std::max(box.right, ink.right + o.x), box.bottom = std::max(box.bottom, ink.bottom + o.y);
+      full.left = std::min(full.left, ink.left + o.x), full.top = std::min(full.top, ink.top + o.y);
+      full.right = std::max(full.right, ink.right + o.x), full.bottom = std::max(full.bottom, ink.bottom + o.y);
     }
   }
+  Rect box = full;
   if (clip != nullptr) {
     box.left = std::max(box.left, clip->left), box.top = std::max(box.top, clip->top);
     box.right = std::min(box.right, clip->right), box.bottom = std::min(box.bottom, clip->bottom);
   }
   if (box.Empty()) return true;
-  const int64_t iw = ink.Width(), ih = ink.Height(), bw = box.Width(), bh = box.Height();
-  if (iw > kMaxSide || ih > kMaxSide || iw * ih > kMaxPixels || bw > kMaxSide || bh > kMaxSide ||
-      bw * bh > kMaxPixels)
-    return false;
+  const int64_t fw = full.Width(), fh = full.Height(), bw = box.Width(), bh = box.Height();
+  if (fw > kMaxSide || fh > kMaxSide || fw * fh > kMaxPixels) return false;
 
-  // The text's coverage over its ink box.
-  std::vector<uint8_t> text(static_cast<size_t>(iw * ih), 0);
+  std::vector<uint8_t> text(static_cast<size_t>(fw * fh), 0), shade(text.size(), 0);
   for (const Placement& p : glyphs) {
     const Glyph& g = font.GlyphOf(p.c, paint.mode);
-    const int64_t ox = p.x - ink.left, oy = p.y - ink.top;
-    for (int y = 0; y < std::min(g.height, p.height); ++y) {
-      uint8_t* row = text.data() + (oy + y) * iw + ox;
-      const uint8_t* src = g.coverage + static_cast<ptrdiff_t>(y) * g.width;
-      for (int x = 0; x < std::min(g.width, p.width); ++x) {
-        if (src[x] != 0) row[x] = static_cast<uint8_t>(Over(row[x], src[x]));
-      }
-    }
+    LayOver(text.data(), fw, fh, g.coverage, std::min(g.width, p.width), std::min(g.height, p.height), g.width,
+            p.x - full.left, p.y - full.top);
   }
-  auto textAt = [&](int64_t x, int64_t y) -> uint32_t {  // x, y from the origin
-    x -= ink.left, y -= ink.top;
-    return x < 0 || y < 0 || x >= iw || y >= ih ? 0 : text[static_cast<size_t>(y * iw + x)];
-  };
-  // The shadow's copies laid over each other.
-  std::vector<uint8_t> shade;
   if (shadow) {
-    shade.assign(static_cast<size_t>(bw * bh), 0);
-    for (Offset o : paint.shadowOffsets) {
-      for (int64_t y = 0; y < bh; ++y) {
-        int64_t ty = box.top + y - o.y - ink.top;
-        if (ty < 0 || ty >= ih) continue;
-        for (int64_t x = 0; x < bw; ++x) {
-          int64_t tx = box.left + x - o.x - ink.left;
-          if (tx < 0 || tx >= iw) continue;
-          uint32_t t = text[static_cast<size_t>(ty * iw + tx)];
-          if (t != 0) {
-            uint8_t& s = shade[static_cast<size_t>(y * bw + x)];
-            s = static_cast<uint8_t>(Over(s, t));
-          }
-        }
-      }
-    }
+    for (Offset o : paint.shadowOffsets) LayOver(shade.data(), fw, fh, text.data(), fw, fh, fw, o.x, o.y);
   }
-  const uint32_t tc[3] = {RgbRed(paint.color), RgbGreen(paint.color), RgbBlue(paint.color)};
-  const auto sc32 = static_cast<uint32_t>(paint.shadow < 0 ? 0 : paint.shadow);
-  const uint32_t sc[3] = {RgbRed(sc32), RgbGreen(sc32), RgbBlue(sc32)};
+  const auto sc = static_cast<uint32_t>(paint.shadow < 0 ? 0 : paint.shadow);
+  const Colours colours{RgbRed(paint.color), RgbGreen(paint.color), RgbBlue(paint.color),
+                        RgbRed(sc),          RgbGreen(sc),          RgbBlue(sc)};
   pixels_.assign(static_cast<size_t>(bw * bh), 0);
   for (int64_t y = 0; y < bh; ++y) {
-    for (int64_t x = 0; x < bw; ++x) {
-      uint32_t t = textAt(box.left + x, box.top + y);
-      uint32_t s = shadow ? shade[static_cast<size_t>(y * bw + x)] : 0;
-      if (t == 0 && s == 0) continue;
-      // The shadow first, the text over it: what drawing them in turn gives.
-      uint32_t a = Over(s, t), under = Div255(s * (255 - t)), word = a << 24;
-      for (int c = 0; c < 3; ++c) {
-        uint32_t v = std::min(Div255(sc[c] * under + tc[c] * t), a);
-        word |= v << (8 * c);
-      }
-      pixels_[static_cast<size_t>(y * bw + x)] = word;
-    }
+    const size_t from = static_cast<size_t>((box.top - full.top + y) * fw + (box.left - full.left));
+    CombineRow(pixels_.data() + y * bw, text.data() + from, shade.data() + from, static_cast<int>(bw), colours);
   }
   left_ = box.left, top_ = box.top, width_ = static_cast<int>(bw), height_ = static_cast<int>(bh);
+  spans_.assign(static_cast<size_t>(bh), Span{0, 0});
+  for (int y = 0; y < height_; ++y) {
+    const uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
+    int first = 0, last = width_;
+    while (first < last && row[first] == 0) ++first;
+    while (last > first && row[last - 1] == 0) --last;
+    spans_[static_cast<size_t>(y)] = {first, last};
+  }
   return true;
 }
 
@@ -220,47 +230,28 @@ Overlap OverlapOf(int64_t ox, int64_t oy, int width, int height, int w, int h) {
   return o;
 }
 
-struct Channels {
-  Channel c[3];  // red, green, blue
-  explicit Channels(const PixelFormat& f) : c{Channel::Of(f.red), Channel::Of(f.green), Channel::Of(f.blue)} {}
-  bool Bytes() const {  // 8-bit channels at 16, 8, 0
-    return c[0].width == 8 && c[0].shift == 16 && c[1].width == 8 && c[1].shift == 8 && c[2].width == 8 &&
-           c[2].shift == 0;
-  }
-};
+// Surface pixels 0x00RRGGBB laid under picture pixels at strength k/256:
+// (s k + d (256 - w)) / 256 per channel, w the coverage scaled by k, so full
+// coverage mixes exactly as the blend of a plane does and none leaves the
+// pixel as it is. Red and blue are worked on together.
+inline uint32_t Mix(uint32_t p, uint32_t d, uint32_t k) {
+  const uint32_t keep = 256 - ((p >> 24) * k + 127) / 255;
+  const uint32_t rb = (((p & 0xFF00FF) * k + (d & 0xFF00FF) * keep) >> 8) & 0xFF00FF;
+  const uint32_t g = (((p & 0x00FF00) * k + (d & 0x00FF00) * keep) >> 8) & 0x00FF00;
+  return rb | g;
+}
 
-template <bool kBytes>
-void CompositeRows(const PixelView& v, const std::vector<uint32_t>& pixels, int width, const Overlap& o, int64_t ox,
-                   int64_t oy, int strength) {
-  const Channels ch(v.format);
-  const int bpp = v.format.BytesPerPixel();
-  const auto k = static_cast<uint32_t>(strength);
-  for (int y = o.firstY; y < o.lastY; ++y) {
-    const uint32_t* src = pixels.data() + static_cast<size_t>(y) * width;
-    uint8_t* row = v.Row(static_cast<int>(oy + y));
-    for (int x = o.firstX; x < o.lastX; ++x) {
-      const uint32_t p = src[x];
-      if (p == 0) continue;
-      uint8_t* d = row + (ox + x) * bpp;
-      uint32_t raw = 0;
-      std::memcpy(&raw, d, static_cast<size_t>(bpp));
-      const uint32_t a = p >> 24;
-      uint32_t out = 0;
-      for (int c = 0; c < 3; ++c) {
-        // Colour channels of the picture are red, green, blue from the low byte.
-        const uint32_t s = (p >> (8 * c)) & 0xFF;
-        const uint32_t dc = kBytes ? (raw >> (16 - 8 * c)) & 0xFF : ch.c[c].ToByte(ch.c[c].Get(raw));
-        uint32_t r;
-        if (k == 256) {
-          r = s + Div255(dc * (255 - a));
-        } else {
-          // At full coverage this is the blend's own (s k + d (256 - k)) / 256.
-          r = (dc * (65280 - a * k) + s * k * 255) / 65280;
-        }
-        out |= kBytes ? r << (16 - 8 * c) : ch.c[c].FromByte(r) << ch.c[c].shift;
-      }
-      std::memcpy(d, &out, static_cast<size_t>(bpp));
-    }
+// Without a branch, so that it runs in vector lanes: an empty picture pixel
+// leaves the surface pixel as it is.
+TV_SIMD_CLONES void MixRow32(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t k) {
+  for (int i = 0; i < n; ++i) d[i] = Mix(s[i], d[i], k);
+}
+
+// Other formats: `Load` and `Store` move one surface pixel as 0x00RRGGBB.
+template <int kBytes, typename Load, typename Store>
+void MixRow(uint8_t* d, const uint32_t* s, int n, uint32_t k, Load load, Store store) {
+  for (int i = 0; i < n; ++i, d += kBytes) {
+    if (s[i] != 0) store(d, Mix(s[i], load(d), k));
   }
 }
 
@@ -273,10 +264,35 @@ void TextImage::Composite(const PixelView& v, int x, int y, int strength) const 
   const int64_t ox = int64_t{x} + left_, oy = int64_t{y} + top_;
   Overlap o = OverlapOf(ox, oy, width_, height_, v.width, v.height);
   if (o.Empty()) return;
-  if (Channels(v.format).Bytes() && v.format.bits >= 24) {
-    CompositeRows<true>(v, pixels_, width_, o, ox, oy, strength);
-  } else {
-    CompositeRows<false>(v, pixels_, width_, o, ox, oy, strength);
+  const auto k = static_cast<uint32_t>(strength);
+  const PixelFormat& f = v.format;
+  const bool bytes = f.red == 0xFF0000 && f.green == 0x00FF00 && f.blue == 0x0000FF;
+  const Channel r = Channel::Of(f.red), g = Channel::Of(f.green), b = Channel::Of(f.blue);
+  auto load = [&](const uint8_t* d) {
+    uint32_t raw = 0;
+    std::memcpy(&raw, d, f.bits / 8);
+    return r.ToByte(r.Get(raw)) << 16 | g.ToByte(g.Get(raw)) << 8 | b.ToByte(b.Get(raw));
+  };
+  auto store = [&](uint8_t* d, uint32_t p) {
+    uint32_t raw = r.FromByte(p >> 16 & 255) << r.shift | g.FromByte(p >> 8 & 255) << g.shift | b.FromByte(p & 255) << b.shift;
+    std::memcpy(d, &raw, f.bits / 8);
+  };
+  auto load24 = [](const uint8_t* d) { return uint32_t{d[0]} | uint32_t{d[1]} << 8 | uint32_t{d[2]} << 16; };
+  auto store24 = [](uint8_t* d, uint32_t p) {
+    d[0] = static_cast<uint8_t>(p), d[1] = static_cast<uint8_t>(p >> 8), d[2] = static_cast<uint8_t>(p >> 16);
+  };
+  const int bpp = f.BytesPerPixel();
+  for (int py = o.firstY; py < o.lastY; ++py) {
+    const Span span = spans_[static_cast<size_t>(py)];
+    const int first = std::max(span.first, o.firstX), last = std::min(span.last, o.lastX);
+    if (first >= last) continue;
+    const uint32_t* s = pixels_.data() + static_cast<size_t>(py) * width_ + first;
+    uint8_t* d = v.Row(static_cast<int>(oy + py)) + (ox + first) * bpp;
+    const int n = last - first;
+    if (bytes && f.bits == 32) MixRow32(reinterpret_cast<uint32_t*>(d), s, n, k);
+    else if (bytes && f.bits == 24) MixRow<3>(d, s, n, k, load24, store24);
+    else if (f.bits == 16) MixRow<2>(d, s, n, k, load, store);
+    else if (f.bits == 32) MixRow<4>(d, s, n, k, load, store);
   }
 }
 
@@ -292,7 +308,7 @@ void TextImage::Draw(DeviceContext& dc, int x, int y) const {
     for (int px = o.firstX; px < o.lastX; ++px) {
       uint32_t p = pixels_[static_cast<size_t>(py) * width_ + px];
       // 8-bit text is solid: a pixel is ink or not.
-      if ((p >> 24) >= 128) dc.SetPixel(static_cast<int>(ox + px), static_cast<int>(oy + py), p & 0xFFFFFF);
+      if ((p >> 24) >= 128) dc.SetPixel(static_cast<int>(ox + px), static_cast<int>(oy + py), RgbOf(p));
     }
   }
 }
@@ -302,7 +318,7 @@ void TextImage::PaintOverBlack(DeviceContext& dc) const {
     for (int px = 0; px < width_; ++px) {
       uint32_t p = pixels_[static_cast<size_t>(py) * width_ + px];
       // Premultiplied over black is the colour as it stands.
-      if (p != 0) dc.SetPixel(left_ + px, top_ + py, p & 0xFFFFFF);
+      if (p != 0) dc.SetPixel(left_ + px, top_ + py, RgbOf(p));
     }
   }
 }

@@ -72,7 +72,11 @@ class TextImage {
 
  private:
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-  std::vector<uint32_t> pixels_;  // r | g << 8 | b << 16 | coverage << 24, premultiplied
+  std::vector<uint32_t> pixels_;  // coverage << 24 | r << 16 | g << 8 | b, premultiplied
+  struct Span {
+    int first, last;  // the columns of a row that hold anything
+  };
+  std::vector<Span> spans_;
 };
 
 // Draws `text` at (x, y) in one colour, without shadow, with the default

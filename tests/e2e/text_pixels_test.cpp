@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/pixel_game.h"
@@ -25,13 +26,21 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
   return out << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
 }
 
-// The box of the pixels in a region that are not `ground`, and how many of
-// them have a colour.
+uint32_t Channel(uint32_t rgb, int c) { return rgb >> (16 - 8 * c) & 255; }
+
+// Clearly inked: the faintest edges round differently on different screens.
+bool Inked(uint32_t p, uint32_t ground) {
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(int(Channel(p, c)) - int(Channel(ground, c))) > 24) return true;
+  return false;
+}
+
+// The box of the inked pixels of a region, and how many pixels have a colour.
 Box InkIn(const BmpImage& shot, int x0, int y0, int x1, int y1, uint32_t ground) {
   Box b;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
-      if (shot.At(x, y) != ground)
+      if (Inked(shot.At(x, y), ground))
         b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
   return b;
 }
@@ -41,8 +50,6 @@ int CountIn(const BmpImage& shot, int x0, int y0, int x1, int y1, uint32_t colou
     for (int x = x0; x < x1; ++x) n += shot.At(x, y) == colour;
   return n;
 }
-
-uint32_t Channel(uint32_t rgb, int c) { return rgb >> (16 - 8 * c) & 255; }
 
 class TextPixels : public ::testing::TestWithParam<Screen> {
  protected:
