@@ -1,10 +1,9 @@
 #include "graphics/text_layer.h"
 
-#include <new>
-
 #include "files/shift_jis.h"
 #include "graphics/device_context.h"
 #include "graphics/display.h"
+#include "graphics/indexed_pool.h"
 
 namespace tv {
 namespace {
@@ -107,44 +106,27 @@ void TextLayer::SetPos(int32_t px, int32_t py) {
   y = py;
 }
 
-void TextLayer::SetText(std::string_view text) {
-  if (text == text_) return;
-  text_ = std::string(text);
+template <typename T, typename V>
+void TextLayer::Set(T& field, const V& value) {
+  if (field == value) return;
+  field = value;
   Rerender();
 }
+
+void TextLayer::SetText(std::string_view text) { Set(text_, text); }
 
 void TextLayer::SetSize(int32_t size) {
   SetLineHeight(size);
-  if (size == size_) return;
-  size_ = size;
-  Rerender();
+  Set(size_, size);
 }
 
-void TextLayer::SetLineHeight(int32_t h) {
-  if (h == lineHeight_) return;
-  lineHeight_ = h;
-  Rerender();
-}
-
-void TextLayer::SetColor(uint32_t rgb) {
-  if (rgb == color_) return;
-  color_ = rgb;
-  Rerender();
-}
-
-void TextLayer::SetBackColor(int64_t rgb) {
-  if (rgb == backColor_) return;
-  backColor_ = rgb;
-  Rerender();
-}
+void TextLayer::SetLineHeight(int32_t h) { Set(lineHeight_, h); }
+void TextLayer::SetColor(uint32_t rgb) { Set(color_, rgb); }
+void TextLayer::SetBackColor(int64_t rgb) { Set(backColor_, rgb); }
 
 void TextLayer::SetFontNo(int32_t number) { SetFontName(FontTableName(number)); }
 
-void TextLayer::SetFontName(std::string_view name) {
-  if (name == fontName_) return;
-  fontName_ = std::string(name);
-  Rerender();
-}
+void TextLayer::SetFontName(std::string_view name) { Set(fontName_, name); }
 
 void TextLayer::SetBlendRate(int32_t rate) {
   if (rate == blendRate_) return;
@@ -155,15 +137,9 @@ void TextLayer::SetBlendRate(int32_t rate) {
     return;
   }
   if (blendPlane_ != nullptr) return;
+  // The new plane takes every setting and renders the text.
   blendPlane_ = std::make_unique<TextPlane>();
-  TextPlane& p = *blendPlane_;
-  p.lineHeight = size_;
-  p.size = size_;
-  p.color = color_;
-  p.backColor = backColor_;
-  p.lineHeight = lineHeight_;
-  p.fontName = fontName_;
-  p.Render(text_);
+  Rerender();
   LayerList::SetDrawsWithDC(this, false);
 }
 
@@ -206,22 +182,11 @@ int32_t TextLayer::GetTextSize(int32_t* width, int32_t* height) const {
 }
 
 namespace {
-std::unique_ptr<TextLayer[]> g_layers;
-int32_t g_count = 0;
+IndexedPool<TextLayer> g_layers;
 }  // namespace
 
-void TextLayerPool::Recreate(int32_t count) {
-  g_layers.reset();
-  g_count = 0;
-  if (count < 1) return;
-  g_layers.reset(new (std::nothrow) TextLayer[static_cast<size_t>(count)]);
-  if (g_layers != nullptr) g_count = count;
-}
-
-TextLayer* TextLayerPool::At(int32_t index) {
-  return index >= 0 && index < g_count ? &g_layers[static_cast<size_t>(index)] : nullptr;
-}
-
-int32_t TextLayerPool::Count() { return g_count; }
+void TextLayerPool::Recreate(int32_t count) { g_layers.Recreate(count); }
+TextLayer* TextLayerPool::At(int32_t index) { return g_layers.At(index); }
+int32_t TextLayerPool::Count() { return g_layers.Count(); }
 
 }  // namespace tv

@@ -71,6 +71,9 @@ class TextLayer : public Layer {
  private:
   // Copies the settings into the blend plane and renders it again.
   void Rerender();
+  // Stores a setting that changes, then renders again.
+  template <typename T, typename V>
+  void Set(T& field, const V& value);
 
   std::string text_;
   uint32_t color_ = 0xFFFFFF;
