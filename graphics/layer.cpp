@@ -12,9 +12,11 @@ struct List {
   int32_t dcCount = 0;
 };
 
+// Never destroyed: layers that outlive the engine (statics at the process's
+// end) still leave it safely.
 List& TheList() {
-  static List list;
-  return list;
+  static List* list = new List;
+  return *list;
 }
 
 void DrawPass() {

@@ -164,6 +164,9 @@ TEST(TextSizes, TextGetSizeFollowsTheTextTheFaceAndTheCellHeight) {
 	gameflag[10] = TextGetSize(1000, &w, &h);
 	gameflag[11] = w;
 	gameflag[12] = TextBlt(0);
+	SetConstParam("TEXTLAYERMAX", 2);
+	gameflag[13] = TextGetSize(1, &w, &h);
+	gameflag[14] = TextGetSize(2, &w, &h);
 )");
   ASSERT_EQ(r.flags.size(), 1024u) << r.run.output;
   const std::vector<int32_t>& f = r.flags;
@@ -182,6 +185,9 @@ TEST(TextSizes, TextGetSizeFollowsTheTextTheFaceAndTheCellHeight) {
   EXPECT_EQ(f[10], 1);
   EXPECT_EQ(f[11], 0);
   EXPECT_EQ(f[12], 0);
+  // "TEXTLAYERMAX" rebuilds the pool at its new size.
+  EXPECT_EQ(f[13], 0);
+  EXPECT_EQ(f[14], 1);
 }
 
 }  // namespace
