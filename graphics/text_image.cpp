@@ -11,10 +11,8 @@
 namespace tv {
 namespace {
 
-// A picture larger than this is not made (a script asking for huge text
-// gets none rather than exhausting memory).
 constexpr int64_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 24;
+constexpr int64_t kMaxPixels = kMaxTextPixels;
 
 // round(x / 255) for 0 <= x <= 65535.
 inline uint32_t Div255(uint32_t x) {
@@ -83,8 +81,10 @@ struct Placement {
   int width, height;
 };
 
-// Every glyph of the text with its place, and the box they cover.
-std::vector<Placement> Layout(Font& font, const TextPaint& paint, Rect* ink) {
+// Every glyph of the text with its place, and the box they cover; nothing
+// (and `tooLarge`) once that box grows beyond any picture.
+std::vector<Placement> Layout(Font& font, const TextPaint& paint, Rect* ink, bool* tooLarge) {
+  *tooLarge = false;
   std::vector<Placement> out;
   int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
   int64_t top = 0;
@@ -96,19 +96,23 @@ std::vector<Placement> Layout(Font& font, const TextPaint& paint, Rect* ink) {
         Placement p{c, pen + g.left, top + font.Ascent() - g.top, g.width, g.height};
         l = std::min(l, p.x), t = std::min(t, p.y);
         r = std::max(r, p.x + p.width), b = std::max(b, p.y + p.height);
+        if (r - l > kMaxSide || b - t > kMaxSide) {
+          *tooLarge = true;
+          *ink = {};
+          return {};
+        }
         out.push_back(p);
       }
       pen += g.advance;
     }
     top += paint.lineHeight;
-    // Lines far beyond any picture draw nothing that could be shown.
-    if (top > kMaxPixels || top < -kMaxPixels) break;
   }
   if (out.empty()) {
     *ink = {};
     return out;
   }
-  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxPixels, kMaxPixels)); };
+  // Far from the origin the picture is moved, never cut.
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
   *ink = {clamp(l), clamp(t), clamp(r), clamp(b)};
   return out;
 }
@@ -164,8 +168,9 @@ void TextImage::Clear() {
 bool TextImage::Render(Font& font, const TextPaint& paint, const Rect* clip) {
   Clear();
   Rect ink;
-  std::vector<Placement> glyphs = Layout(font, paint, &ink);
-  if (glyphs.empty()) return true;
+  bool tooLarge = false;
+  std::vector<Placement> glyphs = Layout(font, paint, &ink, &tooLarge);
+  if (glyphs.empty()) return !tooLarge;
   const bool shadow = paint.shadow >= 0;
   // Masks over everything the text and its shadow cover; the picture keeps
   // the part inside the clip (a shadow may reach in from ink outside it).

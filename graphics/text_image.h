@@ -22,6 +22,9 @@ class DeviceContext;
 
 // Lines are at most this many bytes long.
 constexpr size_t kMaxLineBytes = 255;
+// Text pictures (and text planes) larger than this are not made: a script
+// asking for huge text gets none rather than exhausting memory.
+constexpr int64_t kMaxTextPixels = int64_t{1} << 22;
 
 // The text split at each byte 10, each line cut to its first 255 bytes.
 std::vector<std::string_view> TextLines(std::string_view text);

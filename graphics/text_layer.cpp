@@ -54,6 +54,7 @@ void TextPlane::Render(std::string_view newText) {
   if (font == nullptr) return;
   const GlyphMode mode = ScreenMode();
   TextExtent e = MeasureText(*font, text, mode);
+  if (int64_t{e.width + 3} * (e.height + 3) > kMaxTextPixels) return;
   if (CreatePlane(e.width + 3, e.height + 3) != 0) return;
   TextPaint paint;
   paint.text = text;

@@ -4,6 +4,7 @@
 // offsets, blends over a flat colour, extents), never by glyph pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "graphics/device_context.h"
 #include "graphics/font_face.h"
 #include "graphics/layer.h"
+#include "graphics/layer_builtins.h"
 #include "graphics/mouse_input_hooks.h"
 #include "graphics/overlays.h"
 #include "graphics/surface_blit.h"
 #include "graphics/text_layer.h"
+#include "language/script_memory.h"
 #include "tests/graphics/graphics_fixture.h"
 
 namespace tv::testing {
@@ -336,6 +339,40 @@ TEST_F(TextLayers, TheFrameRateLayerShowsItsTextInItsColours) {
   // "FPS 0/60": eight characters of a 30-pixel face.
   EXPECT_GT(ink.Width(), 60);
   EXPECT_LT(ink.Width(), 8 * 30);
+}
+
+// The functions as scripts call them: words and texts in script memory.
+TEST_F(TextLayers, TextBltDrawsALayerAtOnceAndWildArgumentsAreRefused) {
+  Start(32);
+  Addr block = ScriptMemory::Instance().Allocate(256);
+  ASSERT_NE(block, 0u);
+  auto* words = static_cast<int32_t*>(HostPtr(block));
+  auto call = [&](int32_t (*f)(int32_t*), std::initializer_list<int32_t> args) {
+    int i = 0;
+    for (int32_t w : args) words[i++] = w;
+    return f(words);
+  };
+  std::memcpy(HostPtr(block + 128), "H", 2);
+  const auto text = static_cast<int32_t>(block + 128);
+  EXPECT_EQ(call(graphics_script::TextOut, {1, text}), 0);
+  display->SetFillColorRGB(kFill);
+  display->ClearSecondary();
+  EXPECT_EQ(call(graphics_script::TextBlt, {1}), 0);
+  std::unique_ptr<DeviceContext> dc = display->MakeContext(display->Secondary());
+  int white = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 12; ++x) white += dc->GetPixel(x, y) == kWhite;
+  EXPECT_GT(white, 4);
+  EXPECT_EQ(call(graphics_script::TextBlt, {99}), 1);
+  // A text or an output that cannot be reached changes nothing.
+  EXPECT_EQ(call(graphics_script::TextOut, {1, 12}), 0);
+  EXPECT_EQ(L(1).Text(), "H");
+  EXPECT_EQ(call(graphics_script::TextFont, {1, 5}), 0);
+  EXPECT_EQ(call(graphics_script::TextGetSize, {1, 12, 16}), 1);
+  EXPECT_EQ(call(graphics_script::TextGetSize, {1, text, text + 4}), 0);
+  EXPECT_EQ(words[32], 8 + 3);
+  EXPECT_EQ(words[33], 16 + 3);
+  ScriptMemory::Instance().Free(block);
 }
 
 class MouseLayers : public TextLayers {
