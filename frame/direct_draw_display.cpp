@@ -1,7 +1,7 @@
 #include "frame/direct_draw_display.h"
 
-#include "frame/sdl_banner_text.h"
 #include "graphics/device_context.h"
+#include "graphics/text_image.h"
 
 namespace tv {
 
@@ -40,7 +40,8 @@ void DirectDrawDisplay::ShowPaused() {
   display_.ClearSecondary();
   DeviceContext* dc = nullptr;
   if (display_.BeginPaintSecondary(&dc) == 0 && dc != nullptr) {
-    DrawBannerText(*dc, 160, 230, "Game is paused... This is not a bug !!", 0xFFFFFF);
+    // White in the context's own font, on a transparent background.
+    DrawPlainText(*dc, 160, 230, "Game is paused... This is not a bug !!", 0xFFFFFF);
     display_.EndPaintSecondary();
   }
   display_.PresentSecondary();

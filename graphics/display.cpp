@@ -384,6 +384,12 @@ int32_t CDirectDraw::OnWindowMessage(uint32_t message, uint32_t wParam) {
 void CDirectDraw::RemoveDrawCallback(DrawCallback f) { RemoveAll(drawCallbacks_, f); }
 void CDirectDraw::RemoveGdiCallback(GdiCallback f) { RemoveAll(gdiCallbacks_, f); }
 void CDirectDraw::RemoveLateCallback(DrawCallback f) { RemoveAll(lateCallbacks_, f); }
+bool CDirectDraw::HasDrawCallback(DrawCallback f) const {
+  return std::find(drawCallbacks_.begin(), drawCallbacks_.end(), f) != drawCallbacks_.end();
+}
+bool CDirectDraw::HasGdiCallback(GdiCallback f) const {
+  return std::find(gdiCallbacks_.begin(), gdiCallbacks_.end(), f) != gdiCallbacks_.end();
+}
 
 SurfacePtr CDirectDraw::CreateOffscreen(int32_t width, int32_t height, bool systemMemory, int32_t* result) {
   if (device_ == nullptr) {

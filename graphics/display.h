@@ -93,6 +93,8 @@ class CDirectDraw {
   void RemoveGdiCallback(GdiCallback f);
   void AddLateCallback(DrawCallback f) { lateCallbacks_.push_back(f); }
   void RemoveLateCallback(DrawCallback f);
+  bool HasDrawCallback(DrawCallback f) const;
+  bool HasGdiCallback(GdiCallback f) const;
 
   // The backup plane.
   int32_t EnableBackupPlane();

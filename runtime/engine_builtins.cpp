@@ -1,6 +1,7 @@
 #include "runtime/engine_builtins.h"
 
 #include "graphics/graphics_builtins.h"
+#include "graphics/layer_builtins.h"
 #include "input/device_builtins.h"
 #include "input/keyboard_builtins.h"
 #include "runtime/core_builtins.h"
@@ -105,25 +106,25 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"RestartTime", builtin::RestartTime},  // 91
     {"PauseTimeAll", builtin::PauseTimeAll},  // 92
     {"RestartTimeAll", builtin::RestartTimeAll},  // 93
-    {"FPSLayerOn", nullptr},  // 94
-    {"FPSLayerOff", nullptr},  // 95
+    {"FPSLayerOn", graphics_script::FPSLayerOn},  // 94
+    {"FPSLayerOff", graphics_script::FPSLayerOff},  // 95
     {"SetBrightness", graphics_script::SetBrightness},  // 96
     {"RealizePalette", graphics_script::RealizePalette},  // 97
     {"FlushPalette", graphics_script::FlushPalette},  // 98
     {"SetSystemMemoryUse", graphics_script::SetSystemMemoryUse},  // 99
-    {"TextLayerOn", nullptr},  // 100
-    {"TextLayerOff", nullptr},  // 101
-    {"TextMove", nullptr},  // 102
-    {"TextOut", nullptr},  // 103
-    {"TextSize", nullptr},  // 104
-    {"TextHeight", nullptr},  // 105
-    {"TextColor", nullptr},  // 106
-    {"TextBackColor", nullptr},  // 107
-    {"TextBackColorDisable", nullptr},  // 108
-    {"TextFont", nullptr},  // 109
-    {"TextBlend", nullptr},  // 110
-    {"TextBlt", nullptr},  // 111
-    {"TextGetSize", nullptr},  // 112
+    {"TextLayerOn", graphics_script::TextLayerOn},  // 100
+    {"TextLayerOff", graphics_script::TextLayerOff},  // 101
+    {"TextMove", graphics_script::TextMove},  // 102
+    {"TextOut", graphics_script::TextOut},  // 103
+    {"TextSize", graphics_script::TextSize},  // 104
+    {"TextHeight", graphics_script::TextHeight},  // 105
+    {"TextColor", graphics_script::TextColor},  // 106
+    {"TextBackColor", graphics_script::TextBackColor},  // 107
+    {"TextBackColorDisable", graphics_script::TextBackColorDisable},  // 108
+    {"TextFont", graphics_script::TextFont},  // 109
+    {"TextBlend", graphics_script::TextBlend},  // 110
+    {"TextBlt", graphics_script::TextBlt},  // 111
+    {"TextGetSize", graphics_script::TextGetSize},  // 112
     {"strcpy", builtin::Strcpy},  // 113
     {"strncpy", builtin::Strncpy},  // 114
     {"strcat", builtin::Strcat},  // 115
@@ -156,8 +157,8 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"IsPushMIDIKey", builtins::IsPushMIDIKey},  // 142
     {"IsPressMIDIKey", builtins::IsPressMIDIKey},  // 143
     {"GetVelocityMIDIKey", builtins::GetVelocityMIDIKey},  // 144
-    {"MouseLayerOn", nullptr},  // 145
-    {"MouseLayerOff", nullptr},  // 146
+    {"MouseLayerOn", graphics_script::MouseLayerOn},  // 145
+    {"MouseLayerOff", graphics_script::MouseLayerOff},  // 146
     {"GetMouseInfo", builtins::GetMouseInfo},  // 147
     {"SetMouseInfo", builtins::SetMouseInfo},  // 148
     {"EnableBackupPlane", graphics_script::EnableBackupPlane},  // 149

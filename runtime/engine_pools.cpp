@@ -7,7 +7,9 @@
 #include "files/shift_jis.h"
 #include "frame/error_log.h"
 #include "frame/game_timer.h"
+#include "graphics/overlays.h"
 #include "graphics/plane_pool.h"
+#include "graphics/text_layer.h"
 #include "runtime/sdk_record.h"
 
 namespace tv {
@@ -43,7 +45,7 @@ const std::array<EnginePool, 4> kEnginePools = {{
     {"SOUNDMAX", &PlatformSettings::soundCount, nullptr, nullptr},
     {"PLANEMAX", &PlatformSettings::planeCount, PlanePool::Recreate, PlanePool::Destroy},
     {"GAMETIMEMAX", &PlatformSettings::gameTimerCount, CreateGameTimers, DestroyGameTimers},
-    {"TEXTLAYERMAX", &PlatformSettings::textLayerCount, nullptr, nullptr},
+    {"TEXTLAYERMAX", &PlatformSettings::textLayerCount, TextLayerPool::Recreate, TextLayerPool::Destroy},
 }};
 
 const EnginePool* FindPool(std::string_view key) {
@@ -67,6 +69,8 @@ void DestroyEnginePools() {
   for (const EnginePool& p : kEnginePools)
     if (p.destroy) p.destroy();
   SdkPoolsRebuilt();
+  // The frame-rate and mouse layers live as long as the engine.
+  DestroyOverlays();
 }
 
 CGameTimer* GameTimerAt(int32_t index) {

@@ -15,7 +15,7 @@ packages=(
   libsndfile1-dev libmpg123-dev
   libfluidsynth-dev fluid-soundfont-gm
   libasound2-dev libcdio-dev libx11-dev
-  libfontconfig-dev fontconfig
+  libfontconfig-dev fontconfig libfreetype-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   # the file-open dialog when a game has no start script
   zenity

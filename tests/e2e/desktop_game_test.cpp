@@ -165,15 +165,19 @@ TEST_F(DesktopGame, LosingTheFocusPausesBehindTheBannerAndTheGameGoesOnAfterward
   // The banner: white text from (160, 230) on the cleared secondary.
   Screenshot shot = WaitFor([](const Screenshot& s) { return s.At(kX + 10, kY + 10) == 0x000080; });
   EXPECT_EQ(shot.At(kX + 10, kY + 10), 0x000080u);
-  int white = 0, whiteElsewhere = 0;
+  // Anti-aliased: ink from white to the fill, and nowhere else.
+  int ink = 0, white = 0, inkElsewhere = 0;
   for (int y = 0; y < 480; ++y) {
     for (int x0 = 0; x0 < 640; ++x0) {
       bool inBanner = y >= 228 && y < 256 && x0 >= 158 && x0 < 520;
-      (inBanner ? white : whiteElsewhere) += shot.At(kX + x0, kY + y) == 0xFFFFFF;
+      uint32_t p = shot.At(kX + x0, kY + y);
+      (inBanner ? ink : inkElsewhere) += p != 0x000080;
+      white += p == 0xFFFFFF;
     }
   }
-  EXPECT_GT(white, 100);
-  EXPECT_EQ(whiteElsewhere, 0);
+  EXPECT_GT(ink, 300);
+  EXPECT_GT(white, 20);
+  EXPECT_EQ(inkElsewhere, 0);
 
   // Back in front, the game draws again.
   RunTool(*x, {"xdotool", "windowfocus", "--sync", ours});
