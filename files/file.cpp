@@ -7,10 +7,10 @@
 #include "files/archive_search.h"
 #include "files/host_file_system.h"
 #include "files/lzss.h"
+#include "files/memory_names.h"
 #include "files/paths.h"
 #include "files/scramble.h"
 #include "files/shift_jis.h"
-#include "language/script_memory.h"
 
 namespace tv {
 namespace {
@@ -98,10 +98,11 @@ int CFile::Read(const char* name) {
     uint64_t address = 0, count = 0;
     if (!ParseHex(p, address) || *p++ != ',' || !ParseHex(p, count)) return kReadBadMemoryName;
     // A name that names memory reads only what a script may read itself.
-    if (address + count > 0xFFFFFFFFu ||
-        !ScriptMemory::Instance().IsReadable(static_cast<Addr>(address), std::max<uint32_t>(static_cast<uint32_t>(count), 1)))
+    const MemoryNameReader& memory = CurrentMemoryNameReader();
+    if (address + count > 0xFFFFFFFFu || memory.readable == nullptr ||
+        !memory.readable(static_cast<uint32_t>(address), std::max<uint32_t>(static_cast<uint32_t>(count), 1)))
       return kReadBadMemoryName;
-    memory_ = cursor_ = static_cast<uint8_t*>(HostPtr(static_cast<Addr>(address)));
+    memory_ = cursor_ = memory.at(static_cast<uint32_t>(address));
     size_ = static_cast<uint32_t>(count);
     borrowed_ = true;
     return kReadOk;

@@ -1,6 +1,6 @@
 #include "frame/fps_timer.h"
 
-#include "frame/clock.h"
+#include "base/clock.h"
 
 namespace tv {
 

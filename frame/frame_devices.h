@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "frame/window_messages.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

@@ -6,7 +6,7 @@
 
 #include "files/paths.h"
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 
 namespace tv {
 namespace {

@@ -6,7 +6,8 @@
 
 #include "files/paths.h"
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
+#include "files/error_log_file.h"
 
 namespace tv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "frame/clock.h"
+#include "base/clock.h"
 
 namespace tv {
 namespace {

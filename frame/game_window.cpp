@@ -1,7 +1,7 @@
 #include "frame/game_window.h"
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 
 namespace tv {
 

@@ -3,7 +3,7 @@
 // mapped through the rectangle the picture was last shown in.
 #pragma once
 
-#include "frame/pointer_source.h"
+#include "base/pointer_source.h"
 #include "frame/sdl_screen.h"
 #include "frame/sdl_window_system.h"
 

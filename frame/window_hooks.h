@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "frame/window_messages.h"
+#include "base/window_messages.h"
 
 namespace tv {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "frame/message_box.h"
-#include "frame/window_messages.h"
+#include "base/window_messages.h"
 #include "graphics/display_device.h"
 
 namespace tv {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/window_messages.h"  // the codes OnWindowMessage takes
+#include "base/window_messages.h"  // the codes OnWindowMessage takes
 #include "graphics/display_device.h"
 #include "graphics/palette.h"
 #include "graphics/surface.h"

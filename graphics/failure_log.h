@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 
 namespace tv {
 

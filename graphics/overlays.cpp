@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "frame/fps_timer.h"
-#include "frame/pointer_source.h"
+#include "base/pointer_source.h"
 #include "graphics/device_context.h"
 #include "graphics/display.h"
 #include "graphics/mouse_input_hooks.h"

@@ -1,6 +1,6 @@
 #include "input/device_builtins.h"
 
-#include "frame/pointer_source.h"
+#include "base/pointer_source.h"
 #include "input/input_devices.h"
 #include "input/joystick.h"
 #include "input/mouse_input.h"

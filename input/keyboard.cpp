@@ -3,7 +3,7 @@
 #include <array>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 
 namespace tv {
 namespace {

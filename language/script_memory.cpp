@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/memory_names.h"
+
 namespace tv {
 namespace {
 
@@ -93,6 +95,9 @@ ScriptMemory::ScriptMemory() {
   use_.assign(pages, PageUse::Reserved);
   holders_.assign(pages, 0);
   free_[base_] = limit_ - base_;
+  // Memory-block file names read what a script may read itself.
+  SetMemoryNameReader({[](uint32_t address, uint32_t count) { return Instance().IsReadable(address, count); },
+                       [](uint32_t address) { return static_cast<uint8_t*>(HostPtr(address)); }});
 }
 
 uint32_t ScriptMemory::TakeSpan(uint32_t size, uint32_t align) {

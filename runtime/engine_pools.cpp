@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "frame/game_timer.h"
 #include "graphics/overlays.h"
 #include "graphics/plane_pool.h"

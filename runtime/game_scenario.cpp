@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "frame/error_log.h"
+#include "base/error_log.h"
+#include "files/error_log_file.h"
 #include "runtime/core_builtins.h"
 #include "runtime/platform_settings.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/script_engine.h"
 
-#include "frame/clock.h"
+#include "base/clock.h"
 #include "runtime/core_builtins.h"
 #include "runtime/engine_builtins.h"
 #include "runtime/engine_pools.h"

@@ -5,7 +5,7 @@
 
 #include "files/shift_jis.h"
 #include "runtime/compile_report.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "frame/message_box.h"
 #include "language/script_args.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "language/script_args.h"
 #include "runtime/core_builtins.h"
 #include "runtime/script_format.h"

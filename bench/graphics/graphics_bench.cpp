@@ -12,7 +12,7 @@
 #include "graphics/display.h"
 #include "graphics/plane.h"
 #include "graphics/plane_pool.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "graphics/surface_blit.h"
 
 namespace tv {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/clock.h"
+#include "base/clock.h"
 #include "frame/fps_timer.h"
 
 namespace {

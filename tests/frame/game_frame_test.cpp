@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "tests/frame/frame_recorder.h"
 #include "tests/support/fake_window_system.h"
 

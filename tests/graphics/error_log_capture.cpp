@@ -2,30 +2,30 @@
 
 #include <algorithm>
 
+#include "base/error_log.h"
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
 
 namespace tv {
 namespace {
-std::vector<std::string> g_logged;
-std::string g_last;
-bool g_file = false;
+
+std::vector<std::string>& Logged() {
+  static std::vector<std::string> logged;
+  return logged;
+}
+
+void Keep(std::string_view message) { Logged().emplace_back(message); }
+
+// Every message of the test process is kept, from the start.
+const bool kInstalled = (SetErrorLogWriter(Keep), true);
+
 }  // namespace
 
-void ErrorLog(std::string_view message) {
-  g_last = std::string(message);
-  g_logged.push_back(g_last);
-}
-const std::string& LastError() { return g_last; }
-void SetErrorLogFile(bool on) { g_file = on; }
-bool ErrorLogFileOn() { return g_file; }
-
 namespace testing {
-const std::vector<std::string>& LoggedErrors() { return g_logged; }
-void ClearLoggedErrors() { g_logged.clear(); }
+const std::vector<std::string>& LoggedErrors() { return Logged(); }
+void ClearLoggedErrors() { Logged().clear(); }
 bool WasLogged(std::string_view utf8) {
   std::string s = Sjis(utf8);
-  return std::find(g_logged.begin(), g_logged.end(), s) != g_logged.end();
+  return std::find(Logged().begin(), Logged().end(), s) != Logged().end();
 }
 }  // namespace testing
 }  // namespace tv

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/shift_jis.h"
-#include "frame/pointer_source.h"
+#include "base/pointer_source.h"
 #include "graphics/device_context.h"
 #include "graphics/font_face.h"
 #include "graphics/layer.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "input/dik_codes.h"
 #include "input/input_devices.h"
 #include "input/keyboard_builtins.h"

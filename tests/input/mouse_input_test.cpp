@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "frame/pointer_source.h"
+#include "base/pointer_source.h"
 #include "graphics/mouse_input_hooks.h"
 #include "input/device_builtins.h"
 #include "language/script_memory.h"

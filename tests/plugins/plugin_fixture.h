@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "graphics/display.h"
 #include "runtime/core_builtins.h"
 #include "runtime/game_scenario.h"

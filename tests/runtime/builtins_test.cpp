@@ -5,7 +5,7 @@
 #include <set>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "runtime/core_builtins.h"
 #include "tests/runtime/game_folder.h"
 #include "tests/runtime/script_words.h"

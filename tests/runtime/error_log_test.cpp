@@ -3,7 +3,8 @@
 #include <regex>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
+#include "files/error_log_file.h"
 #include "runtime/core_builtins.h"
 #include "tests/runtime/game_folder.h"
 #include "tests/runtime/script_words.h"

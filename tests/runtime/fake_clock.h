@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "frame/clock.h"
+#include "base/clock.h"
 
 namespace tv::test {
 

@@ -2,7 +2,7 @@
 // both engines, with assembled programs standing in for compiled scripts.
 #include <gtest/gtest.h>
 
-#include "frame/error_log.h"
+#include "base/error_log.h"
 #include "runtime/core_builtins.h"
 #include "runtime/script_manager.h"
 #include "tests/runtime/game_folder.h"

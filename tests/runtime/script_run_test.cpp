@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "files/shift_jis.h"
-#include "frame/error_log.h"
+#include "base/error_log.h"
+#include "files/error_log_file.h"
 #include "runtime/core_builtins.h"
 #include "runtime/engine_pools.h"
 #include "runtime/game_scenario.h"

@@ -1,4 +1,4 @@
-#include "frame/pointer_source.h"
+#include "base/pointer_source.h"
 
 namespace tv {
 namespace {

@@ -1,31 +1,17 @@
-#include "frame/error_log.h"
+#include "files/error_log_file.h"
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
+#include "base/error_log.h"
 #include "files/paths.h"
 #include "files/shift_jis.h"
 
 namespace tv {
 namespace {
 
-struct LogState {
-  std::string last;
-  bool fileOn = false;
-};
-
-LogState& State() {
-  static LogState state;
-  return state;
-}
-
-}  // namespace
-
-void ErrorLog(std::string_view message) {
-  LogState& s = State();
-  s.last.assign(message);
-  if (!s.fileOn) return;
-
+void AppendLine(std::string_view message) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -44,8 +30,9 @@ void ErrorLog(std::string_view message) {
   std::fclose(f);
 }
 
-const std::string& LastError() { return State().last; }
-void SetErrorLogFile(bool on) { State().fileOn = on; }
-bool ErrorLogFileOn() { return State().fileOn; }
+}  // namespace
+
+void SetErrorLogFile(bool on) { SetErrorLogWriter(on ? AppendLine : nullptr); }
+bool ErrorLogFileOn() { return CurrentErrorLogWriter() == AppendLine; }
 
 }  // namespace tv
