@@ -19,12 +19,7 @@ bool IsMpegRate(uint32_t r) {
 
 class Mpg123Decoder : public AcmDecoder {
  public:
-  ~Mpg123Decoder() override {
-    if (handle_ != nullptr) {
-      mpg123_close(handle_);
-      mpg123_delete(handle_);
-    }
-  }
+  ~Mpg123Decoder() override { Free(); }
 
   int Open(std::span<const uint8_t> format, const uint8_t* data, uint32_t size) override {
     static std::once_flag once;
@@ -36,18 +31,12 @@ class Mpg123Decoder : public AcmDecoder {
     channels_ = f.channels;
     data_ = data;
     size_ = size;
-    int err = MPG123_OK;
-    handle_ = mpg123_new(nullptr, &err);
-    if (handle_ == nullptr) return 2;
-    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    if (!IsMpegRate(rate_) && mpg123_param(handle_, MPG123_FORCE_RATE, rate_, 0) != MPG123_OK) return 1;
-    mpg123_format_none(handle_);
-    if (mpg123_format(handle_, static_cast<long>(rate_), channels_ == 1 ? MPG123_MONO : MPG123_STEREO,
-                      MPG123_ENC_SIGNED_16) != MPG123_OK)
-      return 1;
-    if (mpg123_replace_reader_handle(handle_, ReadCallback, SeekCallback, nullptr) != MPG123_OK ||
-        mpg123_open_handle(handle_, this) != MPG123_OK)
-      return 2;
+    // The encoder's info frame gives the exact length, but when the stream
+    // has to be resampled, the library walks every frame that frame claims:
+    // a lying count would take minutes. Honour it only at the stream's own rate.
+    const long native = NativeRate();
+    const bool resampled = native != static_cast<long>(rate_);
+    if (int r = OpenHandle(resampled, false); r != 0) return r;
     if (mpg123_scan(handle_) != MPG123_OK) return 3;
     off_t length = mpg123_length(handle_);
     if (length < 0) return 3;
@@ -80,6 +69,45 @@ class Mpg123Decoder : public AcmDecoder {
   }
 
  private:
+  // A handle over the data from its start: at the record's format, or at
+  // whatever format the stream has.
+  int OpenHandle(bool ignoreInfoFrame, bool anyFormat) {
+    Free();
+    at_ = 0;
+    int err = MPG123_OK;
+    handle_ = mpg123_new(nullptr, &err);
+    if (handle_ == nullptr) return 2;
+    mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET | (ignoreInfoFrame ? MPG123_IGNORE_INFOFRAME : 0), 0);
+    if (!anyFormat) {
+      if (!IsMpegRate(rate_) && mpg123_param(handle_, MPG123_FORCE_RATE, rate_, 0) != MPG123_OK) return 1;
+      mpg123_format_none(handle_);
+      if (mpg123_format(handle_, static_cast<long>(rate_), channels_ == 1 ? MPG123_MONO : MPG123_STEREO,
+                        MPG123_ENC_SIGNED_16) != MPG123_OK)
+        return 1;
+    }
+    if (mpg123_replace_reader_handle(handle_, ReadCallback, SeekCallback, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle_, this) != MPG123_OK)
+      return 2;
+    return 0;
+  }
+
+  // The sample rate of the stream's first frame; 0 when none is found.
+  long NativeRate() {
+    if (OpenHandle(true, true) != 0) return 0;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK) rate = 0;
+    return rate;
+  }
+
+  void Free() {
+    if (handle_ != nullptr) {
+      mpg123_close(handle_);
+      mpg123_delete(handle_);
+      handle_ = nullptr;
+    }
+  }
+
   static mpg123_ssize_t ReadCallback(void* self, void* out, size_t count) {
     auto* d = static_cast<Mpg123Decoder*>(self);
     size_t n = std::min<size_t>(count, d->size_ - d->at_);
