@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -82,35 +83,44 @@ inline Bytes PcmWave(int rate, int channels, const std::vector<int16_t>& samples
                {"data", SampleBytes(samples)}});
 }
 
+// A file in memory for libsndfile's virtual I/O.
+struct MemoryFile {
+  Bytes data;
+  sf_count_t at = 0;
+
+  SF_VIRTUAL_IO Io() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* s) -> sf_count_t { return static_cast<sf_count_t>(Self(s).data.size()); };
+    io.seek = [](sf_count_t o, int whence, void* s) -> sf_count_t {
+      MemoryFile& k = Self(s);
+      k.at = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? k.at : static_cast<sf_count_t>(k.data.size())) + o;
+      return k.at;
+    };
+    io.read = [](void* p, sf_count_t n, void* s) -> sf_count_t {
+      MemoryFile& k = Self(s);
+      sf_count_t m = std::min<sf_count_t>(n, static_cast<sf_count_t>(k.data.size()) - k.at);
+      if (m <= 0) return 0;
+      std::memcpy(p, k.data.data() + k.at, static_cast<size_t>(m));
+      k.at += m;
+      return m;
+    };
+    io.write = [](const void* p, sf_count_t n, void* s) -> sf_count_t {
+      MemoryFile& k = Self(s);
+      if (static_cast<size_t>(k.at + n) > k.data.size()) k.data.resize(static_cast<size_t>(k.at + n));
+      std::memcpy(k.data.data() + k.at, p, static_cast<size_t>(n));
+      k.at += n;
+      return n;
+    };
+    io.tell = [](void* s) -> sf_count_t { return Self(s).at; };
+    return io;
+  }
+  static MemoryFile& Self(void* s) { return *static_cast<MemoryFile*>(s); }
+};
+
 // The samples written by libsndfile in the given format (SF_FORMAT_...).
 inline Bytes Encode(int format, int rate, int channels, const std::vector<int16_t>& samples) {
-  struct Sink {
-    Bytes data;
-    sf_count_t at = 0;
-  } sink;
-  SF_VIRTUAL_IO io{};
-  io.get_filelen = [](void* s) -> sf_count_t { return static_cast<sf_count_t>(static_cast<Sink*>(s)->data.size()); };
-  io.seek = [](sf_count_t o, int whence, void* s) -> sf_count_t {
-    auto* k = static_cast<Sink*>(s);
-    k->at = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? k->at : static_cast<sf_count_t>(k->data.size())) + o;
-    return k->at;
-  };
-  io.read = [](void* p, sf_count_t n, void* s) -> sf_count_t {
-    auto* k = static_cast<Sink*>(s);
-    sf_count_t m = std::min<sf_count_t>(n, static_cast<sf_count_t>(k->data.size()) - k->at);
-    if (m <= 0) return 0;
-    std::memcpy(p, k->data.data() + k->at, static_cast<size_t>(m));
-    k->at += m;
-    return m;
-  };
-  io.write = [](const void* p, sf_count_t n, void* s) -> sf_count_t {
-    auto* k = static_cast<Sink*>(s);
-    if (static_cast<size_t>(k->at + n) > k->data.size()) k->data.resize(static_cast<size_t>(k->at + n));
-    std::memcpy(k->data.data() + k->at, p, static_cast<size_t>(n));
-    k->at += n;
-    return n;
-  };
-  io.tell = [](void* s) -> sf_count_t { return static_cast<Sink*>(s)->at; };
+  MemoryFile sink;
+  SF_VIRTUAL_IO io = sink.Io();
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
