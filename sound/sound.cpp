@@ -243,6 +243,11 @@ int32_t CSound::Restore() {
   return LoadWaveFile(name);
 }
 
+CSound* CSound::Live(void* p) {
+  auto* s = static_cast<CSound*>(p);
+  return Registry().count(s) ? s : nullptr;
+}
+
 void CSound::ReleaseAll() {
   for (CSound* s : RegistrySnapshot()) s->Release();
 }

@@ -44,6 +44,9 @@ class CSound {
   static void PauseAll();
   static void ReplayAll();
 
+  // The sound at `p` when one lives there, else null.
+  static CSound* Live(void* p);
+
   bool IsEmpty() const { return buffer_ == nullptr; }
   std::string_view Name() const { return name_ != nullptr ? std::string_view(name_) : std::string_view(); }
   int32_t PauseCount() const { return pauseCount_; }

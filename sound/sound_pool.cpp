@@ -1,6 +1,7 @@
 #include "sound/sound_pool.h"
 
 #include <new>
+#include <set>
 
 #include "sound/sound.h"
 
@@ -8,6 +9,12 @@ namespace tv {
 namespace {
 Addr gPool = 0;
 int32_t gCount = 0;
+
+// The sounds plug-ins made; only these may be destroyed through the table.
+std::set<Addr>& MadeSounds() {
+  static std::set<Addr> made;
+  return made;
+}
 
 CSound* SoundAt(Addr base, int32_t index) {
   return static_cast<CSound*>(HostPtr(base + static_cast<uint32_t>(index) * SoundPool::kElementSize));
@@ -33,13 +40,16 @@ Addr SoundPool::Address() { return gPool; }
 
 Addr NewScriptSound() {
   Addr a = ScriptMemory::Instance().Allocate(SoundPool::kElementSize);
-  if (a != 0) new (HostPtr(a)) CSound;
+  if (a != 0) {
+    new (HostPtr(a)) CSound;
+    MadeSounds().insert(a);
+  }
   return a;
 }
 
 void DeleteScriptSound(Addr sound) {
-  // Only a block NewScriptSound made; anything else a plug-in passes is ignored.
-  if (sound == 0 || ScriptMemory::Instance().SizeOf(sound) != SoundPool::kElementSize) return;
+  // Anything but a sound NewScriptSound made is ignored.
+  if (MadeSounds().erase(sound) == 0) return;
   static_cast<CSound*>(HostPtr(sound))->~CSound();
   ScriptMemory::Instance().Free(sound);
 }
