@@ -6,53 +6,35 @@
 
 namespace tv::sound_methods {
 namespace {
-CSound* Live(uint32_t address) { return CSound::Live(HostPtr(address)); }
+// `op` on the live sound at the address, or `refused`.
+template <typename Op>
+int32_t On(uint32_t address, int32_t refused, Op op) {
+  CSound* s = CSound::Live(HostPtr(address));
+  return s != nullptr ? op(*s) : refused;
+}
 }  // namespace
 
 int32_t LoadWave(uint32_t sound, uint32_t name) {
-  CSound* s = Live(sound);
-  if (s == nullptr) return 1;
-  auto text = ScriptMemory::Instance().ReadString(name);
-  return s->LoadWaveFile(text ? *text : std::string_view());
+  return On(sound, 1, [name](CSound& s) {
+    auto text = ScriptMemory::Instance().ReadString(name);
+    return s.LoadWaveFile(text ? *text : std::string_view());
+  });
 }
-
-int32_t Release(uint32_t sound) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->Release() : 1;
-}
-int32_t Play(uint32_t sound) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->Play(0) : 1;
-}
-int32_t Stop(uint32_t sound) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->Stop() : 1;
-}
-int32_t IsPlay(uint32_t sound) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->IsPlay() : 0;
-}
-int32_t Pause(uint32_t sound) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->Pause() : 1;
-}
-int32_t Replay(uint32_t sound) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->Replay() : 1;
-}
+int32_t Release(uint32_t sound) { return On(sound, 1, [](CSound& s) { return s.Release(); }); }
+int32_t Play(uint32_t sound) { return On(sound, 1, [](CSound& s) { return s.Play(0); }); }
+int32_t Stop(uint32_t sound) { return On(sound, 1, [](CSound& s) { return s.Stop(); }); }
+int32_t IsPlay(uint32_t sound) { return On(sound, 0, [](CSound& s) { return s.IsPlay(); }); }
+int32_t Pause(uint32_t sound) { return On(sound, 1, [](CSound& s) { return s.Pause(); }); }
+int32_t Replay(uint32_t sound) { return On(sound, 1, [](CSound& s) { return s.Replay(); }); }
 int32_t SetVolume(uint32_t sound, int32_t volume) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->SetVolume(volume) : 1;
+  return On(sound, 1, [volume](CSound& s) { return s.SetVolume(volume); });
 }
-int32_t GetVolume(uint32_t sound) {
-  CSound* s = Live(sound);
-  return s != nullptr ? s->GetVolume() : 0;
-}
+int32_t GetVolume(uint32_t sound) { return On(sound, 0, [](CSound& s) { return s.GetVolume(); }); }
 int32_t SetLoopMode(uint32_t sound, int32_t on) {
-  CSound* s = Live(sound);
-  if (s == nullptr) return 1;
-  s->SetLoopMode(on != 0);
-  return 0;
+  return On(sound, 1, [on](CSound& s) {
+    s.SetLoopMode(on != 0);
+    return 0;
+  });
 }
 
 uint32_t Create() { return NewScriptSound(); }

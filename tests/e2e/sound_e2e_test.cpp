@@ -54,6 +54,11 @@ std::vector<std::pair<size_t, size_t>> Bursts(const std::vector<float>& s, size_
   return out;
 }
 
+void WriteWave(GameFolder& game, const char* name, const std::vector<int16_t>& samples) {
+  Bytes b = PcmWave(48000, 1, samples);
+  game.Write(name, std::string(b.begin(), b.end()));
+}
+
 std::vector<float> Floats(const std::vector<int16_t>& s) {
   std::vector<float> f;
   for (int16_t v : s) f.push_back(v / 32768.0f);
@@ -101,8 +106,7 @@ TEST(SoundGame, StopPauseAndReplayStartAndEndWhereTheyMust) {
   // Every sample names its own frame: 1, 2, 3, ...
   std::vector<int16_t> ramp(48000);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i % 32000 + 1);
-  Bytes b = PcmWave(48000, 1, ramp);
-  game.Write("ramp.wav", std::string(b.begin(), b.end()));
+  WriteWave(game, "ramp.wav", ramp);
   Sounded s = RunWithDiskAudio(game,
                                "\tLoadWave(\"ramp.wav\", 0);\n"
                                "\tPlayWave(0);\n\tWait(6);\n"
@@ -129,10 +133,8 @@ TEST(SoundGame, StopPauseAndReplayStartAndEndWhereTheyMust) {
 
 TEST(SoundGame, ALoopKeepsSoundingAndADoubledFrequencyHalvesTheDuration) {
   GameFolder game("sound-loop");
-  Bytes b = PcmWave(48000, 1, Sine(48000, 1, 4800, 1000));
-  game.Write("tone.wav", std::string(b.begin(), b.end()));
-  b = PcmWave(48000, 1, Sine(48000, 1, 480, 1000));
-  game.Write("loop.wav", std::string(b.begin(), b.end()));
+  WriteWave(game, "tone.wav", Sine(48000, 1, 4800, 1000));
+  WriteWave(game, "loop.wav", Sine(48000, 1, 480, 1000));
   Sounded s = RunWithDiskAudio(game,
                                "\tLoadWave(\"tone.wav\", 0);\n\tLoadWave(\"loop.wav\", 1);\n"
                                "\tPlayWave(0);\n\tWait(12);\n"
@@ -151,8 +153,7 @@ TEST(SoundGame, ALoopKeepsSoundingAndADoubledFrequencyHalvesTheDuration) {
 
 TEST(SoundGame, WithoutAWorkingDriverSoundIsSilent) {
   GameFolder game("sound-none");
-  Bytes b = PcmWave(48000, 1, Sine(48000, 1, 480, 1000));
-  game.Write("tone.wav", std::string(b.begin(), b.end()));
+  WriteWave(game, "tone.wav", Sine(48000, 1, 480, 1000));
   Sounded s = RunWithDiskAudio(game,
                                "\tgameflag[0] = LoadWave(\"tone.wav\", 0);\n"
                                "\tgameflag[1] = PlayWave(0);\n\tgameflag[2] = IsPlayWave(0);\n",
