@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "files/file.h"
@@ -16,10 +17,40 @@
 namespace tv {
 namespace {
 
-// Every live sound, ordered by address.
+// Every live sound, ordered by address. Never freed: sounds in script
+// memory may outlive static destruction.
 std::set<CSound*>& Registry() {
-  static std::set<CSound*> registry;
-  return registry;
+  static auto* registry = new std::set<CSound*>;
+  return *registry;
+}
+
+// Host objects a sound names by number.
+template <typename T>
+class Handles {
+ public:
+  uint32_t Add(T value) {
+    while (next_ == 0 || map_.count(next_)) ++next_;
+    map_.emplace(next_, std::move(value));
+    return next_++;
+  }
+  const T* Find(uint32_t handle) const {
+    auto it = map_.find(handle);
+    return it != map_.end() ? &it->second : nullptr;
+  }
+  void Remove(uint32_t handle) { map_.erase(handle); }
+
+ private:
+  std::unordered_map<uint32_t, T> map_;
+  uint32_t next_ = 1;
+};
+
+Handles<WaveBuffer*>& BufferHandles() {
+  static auto* handles = new Handles<WaveBuffer*>;
+  return *handles;
+}
+Handles<std::string>& NameHandles() {
+  static auto* handles = new Handles<std::string>;
+  return *handles;
 }
 
 std::vector<CSound*> RegistrySnapshot() { return {Registry().begin(), Registry().end()}; }
@@ -37,12 +68,23 @@ CSound::~CSound() {
 }
 
 void CSound::SetName(std::string_view name) {
-  delete[] name_;
-  name_ = nullptr;
-  if (name.empty()) return;
-  name_ = new char[name.size() + 1];
-  std::memcpy(name_, name.data(), name.size());
-  name_[name.size()] = 0;
+  NameHandles().Remove(name_);
+  name_ = name.empty() ? 0 : NameHandles().Add(std::string(name));
+}
+
+std::string_view CSound::Name() const {
+  const std::string* n = NameHandles().Find(name_);
+  return n != nullptr ? std::string_view(*n) : std::string_view();
+}
+
+WaveBuffer* CSound::Buffer() const {
+  WaveBuffer* const* b = BufferHandles().Find(buffer_);
+  return b != nullptr ? *b : nullptr;
+}
+
+void CSound::SetBuffer(WaveBuffer* buffer) {
+  BufferHandles().Remove(buffer_);
+  buffer_ = buffer != nullptr ? BufferHandles().Add(buffer) : 0;
 }
 
 int32_t CSound::Fail(int32_t code, std::string_view utf8Message) {
@@ -59,10 +101,11 @@ int32_t CSound::LoadWaveFile(std::string_view name) {
   if (name.empty()) return 0;
 
   for (CSound* other : Registry()) {
-    if (other == this || other->buffer_ == nullptr || other->Name() != name) continue;
-    if (other->buffer_->GetStatus() & kBufferLost) continue;
-    buffer_ = mixer->Duplicate(*other->buffer_);
-    if (buffer_ == nullptr) return 1;
+    WaveBuffer* original = other->Buffer();
+    if (other == this || original == nullptr || other->Name() != name) continue;
+    if (original->GetStatus() & kBufferLost) continue;
+    SetBuffer(mixer->Duplicate(*original));
+    if (buffer_ == 0) return 1;
     SetName(name);
     bytesPerSecond_ = other->bytesPerSecond_;
     return 0;
@@ -122,14 +165,15 @@ int32_t CSound::LoadWaveImage(std::string_view name, const uint8_t* image, uint3
     bufferSize = acm.GetSize();
   }
 
-  buffer_ = mixer->CreateBuffer(format, bufferSize);
-  if (buffer_ == nullptr) return Fail(7, "CSound::LoadWaveのCreateSoundBuffer()で失敗！");
+  WaveBuffer* buffer = mixer->CreateBuffer(format, bufferSize);
+  SetBuffer(buffer);
+  if (buffer == nullptr) return Fail(7, "CSound::LoadWaveのCreateSoundBuffer()で失敗！");
   uint8_t* locked = nullptr;
   uint32_t lockedSize = 0;
-  int32_t r = buffer_->Lock(&locked, &lockedSize);
+  int32_t r = buffer->Lock(&locked, &lockedSize);
   if (r == kDsErrBufferLost) {
-    buffer_->Restore();
-    r = buffer_->Lock(&locked, &lockedSize);
+    buffer->Restore();
+    r = buffer->Lock(&locked, &lockedSize);
   }
   if (r != kDsOk) return Fail(8, "CSound::LoadWaveのLock()に失敗！");
   if (acm.IsOpen()) {
@@ -137,38 +181,40 @@ int32_t CSound::LoadWaveImage(std::string_view name, const uint8_t* image, uint3
   } else {
     std::memcpy(locked, samples, lockedSize);
   }
-  if (buffer_->Unlock() != kDsOk) return Fail(10, "CSound::LoadWaveのUnlock()に失敗！");
-  bytesPerSecond_ = buffer_->Format().avgBytesPerSec;
+  if (buffer->Unlock() != kDsOk) return Fail(10, "CSound::LoadWaveのUnlock()に失敗！");
+  bytesPerSecond_ = buffer->Format().avgBytesPerSec;
   SetName(name);
   return 0;
 }
 
 int32_t CSound::Release() {
-  if (buffer_ != nullptr) {
-    buffer_->Mixer().ReleaseBuffer(buffer_);
-    buffer_ = nullptr;
+  if (WaveBuffer* b = Buffer()) {
+    b->Stop();
+    b->Mixer().ReleaseBuffer(b);
     SetName({});
   }
+  SetBuffer(nullptr);
   return 0;
 }
 
 int32_t CSound::Play(int32_t position) {
   pauseCount_ = 0;
-  if (buffer_ == nullptr) return 1;
+  WaveBuffer* b = Buffer();
+  if (b == nullptr) return 1;
   const auto p = static_cast<uint32_t>(position);
-  buffer_->SetCurrentPosition(p);
-  if (buffer_->GetStatus() & kBufferPlaying) {
-    buffer_->Stop();
-    buffer_->SetCurrentPosition(p);
+  b->SetCurrentPosition(p);
+  if (b->GetStatus() & kBufferPlaying) {
+    b->Stop();
+    b->SetCurrentPosition(p);
   }
-  if (buffer_->Play(loop_) == kDsErrBufferLost) return Restore();
+  if (b->Play(loop_) == kDsErrBufferLost) return Restore();
   return 0;
 }
 
 int32_t CSound::Stop() {
   if (IsPlay()) {
-    buffer_->Stop();
-    buffer_->SetCurrentPosition(0);
+    Buffer()->Stop();
+    Buffer()->SetCurrentPosition(0);
   }
   return 0;
 }
@@ -180,7 +226,7 @@ int32_t CSound::Pause() {
     --pauseCount_;
   if (IsPlay()) {
     pauseCount_ = 1;
-    return buffer_->Stop();
+    return Buffer()->Stop();
   }
   return 0;
 }
@@ -188,20 +234,25 @@ int32_t CSound::Pause() {
 int32_t CSound::Replay() {
   if (pauseCount_ == 0) return 0;
   --pauseCount_;
-  if (pauseCount_ == 0 && buffer_ != nullptr) return buffer_->Play(loop_);
+  WaveBuffer* b = Buffer();
+  if (pauseCount_ == 0 && b != nullptr) return b->Play(loop_);
   return 0;
 }
 
-int32_t CSound::IsPlay() const { return buffer_ != nullptr && (buffer_->GetStatus() & kBufferPlaying) ? 1 : 0; }
+int32_t CSound::IsPlay() const {
+  WaveBuffer* b = Buffer();
+  return b != nullptr && (b->GetStatus() & kBufferPlaying) ? 1 : 0;
+}
 
 int32_t CSound::SetVolume(int32_t volume) {
-  if (buffer_ == nullptr) return 1;
-  return buffer_->SetVolume(volume);
+  WaveBuffer* b = Buffer();
+  return b != nullptr ? b->SetVolume(volume) : 1;
 }
 
 int32_t CSound::GetVolume() const {
+  WaveBuffer* b = Buffer();
   int32_t v = 0;
-  if (buffer_ == nullptr || buffer_->GetVolume(&v) != kDsOk) {
+  if (b == nullptr || b->GetVolume(&v) != kDsOk) {
     ErrorLog(Sjis("CSound::GetVolumeに失敗"));
     return 0;
   }
@@ -209,34 +260,38 @@ int32_t CSound::GetVolume() const {
 }
 
 int32_t CSound::GetPos() const {
-  if (buffer_ == nullptr || bytesPerSecond_ == 0) return -1;
+  WaveBuffer* b = Buffer();
   uint32_t at = 0;
-  if (buffer_->GetCurrentPosition(&at) != kDsOk) return -1;
+  if (b == nullptr || bytesPerSecond_ == 0 || b->GetCurrentPosition(&at) != kDsOk) return -1;
   return static_cast<int32_t>(at);
 }
 
 int32_t CSound::SetPos(int32_t position) {
-  if (buffer_ == nullptr) return 1;
-  return buffer_->SetCurrentPosition(static_cast<uint32_t>(position)) == kDsOk ? 0 : 2;
+  WaveBuffer* b = Buffer();
+  if (b == nullptr) return 1;
+  return b->SetCurrentPosition(static_cast<uint32_t>(position)) == kDsOk ? 0 : 2;
 }
 
 int32_t CSound::GetFrequency() const {
-  if (buffer_ == nullptr) return -1;
+  WaveBuffer* b = Buffer();
+  if (b == nullptr) return -1;
   uint32_t hz = 0;
-  if (buffer_->GetFrequency(&hz) != kDsOk) return -2;
+  if (b->GetFrequency(&hz) != kDsOk) return -2;
   return static_cast<int32_t>(hz);
 }
 
 int32_t CSound::SetFrequency(int32_t frequency) {
-  if (buffer_ == nullptr) return 1;
+  WaveBuffer* b = Buffer();
+  if (b == nullptr) return 1;
   if (frequency != 0 && (frequency < 100 || frequency > 100000)) return 2;
-  return buffer_->SetFrequency(static_cast<uint32_t>(frequency)) == kDsOk ? 0 : 2;
+  return b->SetFrequency(static_cast<uint32_t>(frequency)) == kDsOk ? 0 : 2;
 }
 
 int32_t CSound::Restore() {
-  if (name_ != nullptr) {
-    if (buffer_ == nullptr) return 1;
-    if (!(buffer_->GetStatus() & kBufferLost)) return 0;
+  WaveBuffer* b = Buffer();
+  if (!Name().empty()) {
+    if (b == nullptr) return 1;
+    if (!(b->GetStatus() & kBufferLost)) return 0;
   }
   const std::string name(Name());
   Release();

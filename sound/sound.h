@@ -1,7 +1,9 @@
 // One wave sound: a slot of the sound pool or an object a plug-in made. It
 // owns one buffer of the mixer holding the whole decoded sound. The object
 // lives in script memory (32 bytes), so plug-ins hold its script address;
-// its operations are plain member functions callable on that address.
+// its operations are plain member functions callable on that address. A
+// script can write over script memory, so the object holds no host pointer:
+// its buffer and name are handles that a stray value cannot turn into one.
 #pragma once
 
 #include <cstdint>
@@ -47,23 +49,24 @@ class CSound {
   // The sound at `p` when one lives there, else null.
   static CSound* Live(void* p);
 
-  bool IsEmpty() const { return buffer_ == nullptr; }
-  std::string_view Name() const { return name_ != nullptr ? std::string_view(name_) : std::string_view(); }
+  bool IsEmpty() const { return Buffer() == nullptr; }
+  std::string_view Name() const;
   int32_t PauseCount() const { return pauseCount_; }
   bool Loop() const { return loop_; }
-  const WaveBuffer* Buffer() const { return buffer_; }
+  WaveBuffer* Buffer() const;
 
  private:
   void SetName(std::string_view name);
+  void SetBuffer(WaveBuffer* buffer);
   int32_t Fail(int32_t code, std::string_view utf8Message);
 
-  WaveBuffer* buffer_ = nullptr;
-  char* name_ = nullptr;  // null = empty
+  uint32_t buffer_ = 0;  // handle; 0 = empty slot
+  uint32_t name_ = 0;    // handle; 0 = no name
   int32_t pauseCount_ = 0;
   bool loop_ = false;
   uint32_t bytesPerSecond_ = 0;
 };
 
-static_assert(sizeof(CSound) == 32, "a sound is a 32-byte element of the pool in script memory");
+static_assert(sizeof(CSound) <= 32, "a sound is a 32-byte element of the pool in script memory");
 
 }  // namespace tv

@@ -60,3 +60,27 @@ TEST_F(PoolTest, PlugInSoundsJoinTheRegistryAndOnlyTheyCanBeDestroyed) {
 
 }  // namespace
 }  // namespace tv::test
+
+namespace tv::test {
+namespace {
+
+TEST_F(PoolTest, ASoundOverwrittenByAScriptIsEmptyNotACrash) {
+  WriteFile("t.wav", PcmWave(48000, 1, Sine(48000, 1, 480, 1000)));
+  SoundPool::Recreate(2);
+  CSound& s = *SoundPool::At(0);
+  ASSERT_EQ(s.LoadWaveFile("t.wav"), 0);
+  // A stray store over the whole element.
+  std::memset(static_cast<void*>(&s), 0x5A, SoundPool::kElementSize);
+  EXPECT_TRUE(s.IsEmpty());
+  EXPECT_EQ(s.Play(), 1);
+  EXPECT_EQ(s.GetPos(), -1);
+  EXPECT_EQ(s.Name(), "");
+  EXPECT_EQ(s.Release(), 0);
+  // The slot still loads afterwards.
+  EXPECT_EQ(s.LoadWaveFile("t.wav"), 0);
+  EXPECT_EQ(s.Play(), 0);
+  SoundPool::Destroy();
+}
+
+}  // namespace
+}  // namespace tv::test
