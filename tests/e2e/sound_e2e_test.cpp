@@ -94,11 +94,25 @@ TEST(SoundGame, PcmAtTheDeviceRateComesOutExactlyAndDuplicatesSum) {
   auto bursts = Bursts(s.left);
   ASSERT_EQ(bursts.size(), 2u) << "the silent sound must not sound";
   const std::vector<float> once = Floats(tone);
-  for (int b = 0; b < 2; ++b) {
-    const size_t start = bursts[static_cast<size_t>(b)].first - 1;  // the tone starts with a 0 sample
-    ASSERT_EQ(bursts[static_cast<size_t>(b)].second - start, 4800u) << b;
-    for (size_t i = 0; i < once.size(); ++i) ASSERT_EQ(s.left[start + i], (b + 1) * once[i]) << b << " " << i;
-  }
+  // The first burst is the tone alone.
+  const size_t first = bursts[0].first - 1;  // the tone starts with a 0 sample
+  ASSERT_EQ(bursts[0].second - first, once.size());
+  for (size_t i = 0; i < once.size(); ++i) ASSERT_EQ(s.left[first + i], once[i]) << i;
+  // The second is both duplicates summed. They start together unless the
+  // device period ended between the two PlayWave calls; then one is a whole
+  // number of periods later.
+  const size_t second = bursts[1].first - 1;
+  auto sumWithDelay = [&](size_t d) {
+    for (size_t i = 0; i < once.size() + d; ++i) {
+      const float a = i < once.size() ? once[i] : 0.0f, b = i >= d && i - d < once.size() ? once[i - d] : 0.0f;
+      if (s.left[second + i] != a + b) return false;
+    }
+    return true;
+  };
+  size_t delay = 0;
+  while (delay <= 2048 && !sumWithDelay(delay)) ++delay;
+  EXPECT_LE(delay, 2048u) << "no exact sum of the two";
+  EXPECT_EQ(delay % 512, 0u);
 }
 
 TEST(SoundGame, StopPauseAndReplayStartAndEndWhereTheyMust) {
