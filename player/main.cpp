@@ -31,6 +31,9 @@
 #include "player/runtime_parts.h"
 #include "player/script_placed.h"
 #include "runtime/game_scenario.h"
+#include "sound/direct_sound.h"
+#include "sound/sdl_audio_output.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -144,6 +147,11 @@ int main(int argc, char** argv) {
   parts.joystickA = joystickA.get();
   parts.joystickB = joystickB.get();
   parts.midiInput = midiInput.get();
+  tv::SdlAudioOutput audioOutput;
+  tv::CDirectSound sound(audioOutput);
+  parts.sound = &sound;
+  parts.pause.pauseWaves = tv::CSound::PauseAll;
+  parts.pause.replayWaves = tv::CSound::ReplayAll;
   tv::AddRuntimeParts(parts);
 
   tv::CGameFrame frame(windows, parts);

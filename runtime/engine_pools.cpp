@@ -11,6 +11,7 @@
 #include "graphics/plane_pool.h"
 #include "graphics/text_layer.h"
 #include "runtime/sdk_record.h"
+#include "sound/sound_pool.h"
 
 namespace tv {
 namespace {
@@ -42,7 +43,7 @@ StringTable gStrings;
 // Each subsystem's pool is made and freed here; sounds and text layers
 // join as their subsystems do.
 const std::array<EnginePool, 4> kEnginePools = {{
-    {"SOUNDMAX", &PlatformSettings::soundCount, nullptr, nullptr},
+    {"SOUNDMAX", &PlatformSettings::soundCount, SoundPool::Recreate, SoundPool::Destroy},
     {"PLANEMAX", &PlatformSettings::planeCount, PlanePool::Recreate, PlanePool::Destroy},
     {"GAMETIMEMAX", &PlatformSettings::gameTimerCount, CreateGameTimers, DestroyGameTimers},
     {"TEXTLAYERMAX", &PlatformSettings::textLayerCount, TextLayerPool::Recreate, TextLayerPool::Destroy},
