@@ -66,13 +66,12 @@ CPlane* SdkPlane(Addr object);
 CDirectDraw* SdkDisplay(Addr object);
 Addr SdkDisplayAddress();
 
-// Registration points of the families that are not built into the table
-// yet: the sound pool as 32-byte blocks of script memory; the MIDI output and
-// CD devices (null when absent).
-void RegisterSdkSoundPool(Addr pool, int32_t count);
+// Registration point of the family that is not built into the table yet:
+// the MIDI output and CD devices (null when absent).
 void RegisterSdkMusicDevices(void* midiOutput, void* cd);
 
-// Record words of the families that register their objects themselves.
+// Record words of the families that keep their objects themselves; the
+// sound pool's elements are 32-byte blocks of script memory.
 SdkPool SdkSoundPool();
 Addr SdkMidiOutputAddress();
 Addr SdkCdAddress();

@@ -200,7 +200,7 @@ static int32_t Display(void) {
   return 0;
 }
 
-/* Families this engine may lack answer as empty slots. */
+/* Families this engine may lack answer as empty slots; sounds are there. */
 static int32_t Devices(void) {
   const uint32_t sound = TV_SDK_WORD(R, TV_SDK_SOUND_POOL);
   const uint32_t midi = TV_SDK_WORD(R, TV_SDK_MIDI_OUTPUT), cd = TV_SDK_WORD(R, TV_SDK_CD);
@@ -215,6 +215,16 @@ static int32_t Devices(void) {
     for (size_t i = 0; i < sizeof quiet / sizeof *quiet; ++i) CHECK(((M0)ENTRY(quiet[i]))(0) == 0);
     CHECK(((M1)ENTRY(TV_SDK_SOUND_SET_VOLUME))(0, -100) == 0);
     CHECK(((M1)ENTRY(TV_SDK_SOUND_LOOP_MODE))(0, 1) == 0);
+    CHECK(((Delete)ENTRY(TV_SDK_DELETE_SOUND))(0) == 0);
+  } else {
+    const uint32_t s = ((New)ENTRY(TV_SDK_NEW_SOUND))();
+    CHECK(s != 0);
+    ((Text1)ENTRY(TV_SDK_SOUND_LOAD))(s, name); /* no such file: the slot stays empty */
+    CHECK(((M0)ENTRY(TV_SDK_SOUND_PLAY))(s) == 1);
+    CHECK(((M0)ENTRY(TV_SDK_SOUND_IS_PLAYING))(sound) == 0);
+    CHECK(((M0)ENTRY(TV_SDK_SOUND_PLAY))(R) == 1); /* no sound lives there */
+    CHECK(((M1)ENTRY(TV_SDK_SOUND_LOOP_MODE))(s, 1) == 0);
+    CHECK(((Delete)ENTRY(TV_SDK_DELETE_SOUND))(s) == 0);
     CHECK(((Delete)ENTRY(TV_SDK_DELETE_SOUND))(0) == 0);
   }
   if (midi == 0) {
