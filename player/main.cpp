@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -41,6 +42,13 @@ namespace {
 // cancelled, 1 with a box when no dialog can be shown).
 std::optional<std::string> ChooseGameFolder(tv::SdlWindowSystem& windows, const std::optional<std::string>& start,
                                             int* exitStatus) {
+  // A dialog helper without a display ends as a cancelled one would.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!windows.HasDisplay() && (driver == nullptr || *driver == '\0')) {
+    windows.DetachedMessageBox("Tamvero", "There is no display to choose a game folder on.", tv::MessageBoxKind::Error);
+    *exitStatus = 1;
+    return std::nullopt;
+  }
   tv::OpenFolderRequest request;
   request.title = "Tamvero: choose a game folder";
   if (start) request.directory = *start;

@@ -110,7 +110,7 @@ std::string PlayerUsage() {
   std::string text =
       "usage: player [options] [GAME-FOLDER]\n"
       "Runs the game in GAME-FOLDER (default: the current directory).\n" +
-      HelpLine("--choose-game", "choose the game folder in a dialog first") +
+      HelpLine("--choose-game", "choose the game folder in a dialog first (it opens in GAME-FOLDER when one is given)") +
       HelpLine("-h, --help", "this text") + HelpLine("--version", "the program's version") +
       HelpLine("--", "ends the options");
   std::string files;

@@ -281,7 +281,7 @@ TEST_F(DesktopGame, StartingInFullScreenCoversTheScreenAndTheGameSeesNoDifferenc
     std::optional<std::string> snapshot;
     Screenshot shot;
   };
-  auto play = [&](const std::vector<std::string>& arguments) {
+  auto play = [&](const std::vector<std::string>& arguments, bool thenAltEnter) {
     GameFolder game("start-covering");
     game.WriteScript("script/gameinit.c", Init(32));
     game.WriteScript("script/gamestart.c", kObserver);
@@ -294,13 +294,22 @@ TEST_F(DesktopGame, StartingInFullScreenCoversTheScreenAndTheGameSeesNoDifferenc
     seen.shot = WaitFor([](const Screenshot& s) { return s.At(kX + 100, kY + 100) == 0x0000FF; });
     seen.flags = game.ReadFlags("seen.dat");
     seen.snapshot = game.Read("seen.bmp");
+    if (thenAltEnter) {
+      // Back to the window, at its size and place.
+      RunTool(*x, {"xdotool", "windowfocus", "--sync", WindowId("desktop-game")});
+      RunTool(*x, {"xdotool", "key", "alt+Return"});
+      Screenshot back = WaitFor([](const Screenshot& s) { return s.At(799, 599) != 0x0000FF; });
+      EXPECT_EQ(back.At(kX, kY), 0xFF0000u);
+      EXPECT_EQ(back.At(kX + 319, kY + 239), 0x0000FFu);
+      EXPECT_NE(back.At(kX + 320, kY + 240), 0x0000FFu);
+    }
     player.Terminate();
     PlayerRun run = player.Wait(10s);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     return seen;
   };
-  Seen window = play({});
-  Seen covering = play({"--fullscreen", "--filter", "smooth"});
+  Seen window = play({}, false);
+  Seen covering = play({"--fullscreen", "--filter", "smooth"}, true);
   ASSERT_EQ(window.flags.size(), 1024u);
   EXPECT_EQ(window.flags, covering.flags);
   EXPECT_EQ(window.flags[0], 32);

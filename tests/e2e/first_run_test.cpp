@@ -216,10 +216,15 @@ class ChooseGame : public ::testing::Test {
                                      "'\nprintf '%s\\n' '" + answer + "'\nexit " + std::to_string(status) + "\n");
     std::filesystem::permissions(launcher.Path() / "bin/zenity", std::filesystem::perms::owner_all);
   }
-  PlayerRun Run() {
+  PlayerRun Run(bool display = true) {
     RunOptions options;
     options.arguments = {"--choose-game"};
     options.environment = {{"PATH", (launcher.Path() / "bin").string()}};
+    if (!display) {
+      options.headless = false;
+      options.environment["SDL_AUDIODRIVER"] = "dummy";
+      options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    }
     return RunPlayer(launcher, options);
   }
   GameFolder launcher{"launcher"};
@@ -256,6 +261,16 @@ TEST_F(ChooseGame, CancellingEndsQuietlyAndWithoutAHelperABoxSaysWhy) {
   run = Run();
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.output.find("[Tamvero] Choosing a game folder needs zenity or kdialog"), std::string::npos) << run.output;
+}
+
+TEST_F(ChooseGame, WithoutAnyDisplayItEndsAndSaysSo) {
+  GameFolder game("chosen-unseen");
+  game.WriteScript("script/gamestart.c", "void main()\n{\n}\n");
+  Dialog(game.Path().string(), 0);
+  PlayerRun run = Run(false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("[Tamvero] There is no display"), std::string::npos) << run.output;
+  EXPECT_FALSE(launcher.Exists("asked")) << "no helper ran";
 }
 
 }  // namespace
