@@ -24,6 +24,9 @@ WindowHandle DirectDrawDisplay::CreateMainWindow(std::string_view caption) {
 
 int DirectDrawDisplay::Initialize(WindowHandle window) {
   device_.SetWindow(window);
+  // Before the window is first shown, so it never flashes at its own size;
+  // a full-screen mode set next keeps the picture covering the screen.
+  if (startCovering_ && !device_.Covering()) device_.TogglePresentation();
   if (display_.Initialize(options_ ? options_->FillColor() : 0) != 0) return 1;
   // The display hears the window's messages before the frame.
   RegisterHook(window);

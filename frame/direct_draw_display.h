@@ -21,6 +21,9 @@ class DirectDrawDisplay : public FrameDisplay, public CWindowHook {
   CDirectDraw& Display() { return display_; }
   SdlDisplayDevice& Device() { return device_; }
   void SetWindowScale(int scale) { device_.SetWindowScale(scale); }
+  void SetSmoothScaling(bool smooth) { device_.SetSmoothScaling(smooth); }
+  // The picture covers the screen from the start, as after Alt+Enter.
+  void SetStartCovering(bool cover) { startCovering_ = cover; }
 
   WindowHandle CreateMainWindow(std::string_view caption) override;
   int Initialize(WindowHandle window) override;
@@ -40,6 +43,7 @@ class DirectDrawDisplay : public FrameDisplay, public CWindowHook {
  private:
   SdlWindowSystem& windows_;
   CGameWindow* options_ = nullptr;
+  bool startCovering_ = false;
   SdlDisplayDevice device_;
   CDirectDraw display_;
 };

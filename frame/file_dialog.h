@@ -1,4 +1,4 @@
-// The desktop's file-open dialog, shown by a helper program (zenity or
+// The desktop's file-open and folder dialogs, shown by a helper program (zenity or
 // kdialog) run directly, without a shell.
 #pragma once
 
@@ -29,5 +29,13 @@ std::string SystemFileFromHost(std::string_view hostPath);
 
 // `searchPath` is the list of folders to find the helper in (PATH when empty).
 DialogResult RunOpenFileDialog(const OpenFileRequest& request, std::string_view searchPath = {});
+
+struct OpenFolderRequest {
+  std::string title;      // UTF-8
+  std::string directory;  // host folder the dialog starts in
+};
+
+// Chosen: `hostPath` is an existing folder (no system form).
+DialogResult RunFolderDialog(const OpenFolderRequest& request, std::string_view searchPath = {});
 
 }  // namespace tv

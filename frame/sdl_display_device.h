@@ -38,6 +38,7 @@ class SdlDisplayDevice : public DisplayDevice {
   bool Covering() const { return screen_.Covering(); }
   void SetWindowScale(int scale) { screen_.SetWindowScale(scale); }
   int WindowScale() const { return screen_.WindowScale(); }
+  void SetSmoothScaling(bool smooth) { screen_.SetSmoothScaling(smooth); }
   // The presentation's transform, for mapping pointer positions: where the
   // picture lies in the window, and a window point on the picture.
   PresentRect PresentationTarget() const { return screen_.Target(); }

@@ -9,7 +9,6 @@ bool SdlScreen::Open(WindowHandle window) {
   SDL_Window* w = windows_.SdlWindow(window);
   if (w == nullptr) return false;
   // Pixels come finished from the engine; the renderer only scales and shows.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) return false;
@@ -79,7 +78,13 @@ bool SdlScreen::EnsureTexture(int width, int height) {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
   textureWidth_ = texture_ ? width : 0;
   textureHeight_ = texture_ ? height : 0;
+  if (texture_) SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   return texture_ != nullptr;
+}
+
+void SdlScreen::SetSmoothScaling(bool smooth) {
+  smooth_ = smooth;
+  if (texture_) SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 bool SdlScreen::Present(const uint32_t* pixels, int width, int height, int pitch) {

@@ -39,6 +39,9 @@ class SdlScreen {
   // A window shows the picture this many times as large at first.
   void SetWindowScale(int scale) { scale_ = scale < 1 ? 1 : scale; }
   int WindowScale() const { return scale_; }
+  // A scaled picture drawn with linear filtering instead of sharp pixels.
+  void SetSmoothScaling(bool smooth);
+  bool SmoothScaling() const { return smooth_; }
 
   // Shows a picture of 32-bit XRGB pixels (`pitch` in bytes).
   bool Present(const uint32_t* pixels, int width, int height, int pitch);
@@ -72,6 +75,7 @@ class SdlScreen {
   bool fullScreen_ = false;
   bool toggled_ = false;
   int scale_ = 1;
+  bool smooth_ = false;
   int windowedX_ = 0, windowedY_ = 0;
   bool windowedKnown_ = false;
   PresentRect target_;  // in the renderer's output pixels

@@ -162,4 +162,66 @@ std::string ResolveSetting(const std::optional<std::string>& option, const char*
   return std::string(fallback);
 }
 
+std::optional<std::string> CheckedSettingValue(const SettingDef& def, std::string_view value) {
+  if (def.IsSwitch()) {
+    for (std::string_view on : {"1", "yes", "on", "true"}) {
+      if (value == on) return "1";
+    }
+    for (std::string_view off : {"0", "no", "off", "false"}) {
+      if (value == off) return "0";
+    }
+    return std::nullopt;
+  }
+  // The default holds even where it is none of the choices ("": the build's own).
+  if (def.choices.empty() || value == def.fallback) return std::string(value);
+  for (std::string_view rest = def.choices; !rest.empty();) {
+    size_t bar = rest.find('|');
+    if (rest.substr(0, bar) == value) return std::string(value);
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// "1, 2 or 3".
+std::string ChoicesText(const SettingDef& def) {
+  std::string all(def.IsSwitch() ? "1|0" : def.choices), out;
+  size_t bar, start = 0;
+  while ((bar = all.find('|', start)) != std::string::npos) {
+    out += (out.empty() ? "" : ", ") + all.substr(start, bar - start);
+    start = bar + 1;
+  }
+  return out + (out.empty() ? "" : " or ") + all.substr(start);
+}
+
+}  // namespace
+
+SettingValues ResolveSettings(std::span<const SettingDef> table, const SettingValues& options, SettingsFile& file,
+                              std::string_view game, std::vector<std::string>* problems, bool* changed) {
+  SettingValues out;
+  if (changed) *changed = false;
+  for (const SettingDef& def : table) {
+    auto given = options.find(def.key);
+    std::optional<std::string> option;
+    if (given != options.end()) option = given->second;
+    std::string environment(def.environment);
+    std::string text = ResolveSetting(option, environment.empty() ? nullptr : environment.c_str(), file, game,
+                                      def.key, def.fallback);
+    std::optional<std::string> value = CheckedSettingValue(def, text);
+    if (!value) {
+      if (problems) {
+        std::string used = def.fallback.empty() ? "the default" : std::string(def.fallback);
+        problems->push_back(std::string(def.key) + " " + text + " is not " + ChoicesText(def) + "; " + used + " is used");
+      }
+      value = CheckedSettingValue(def, def.fallback).value_or(std::string(def.fallback));
+    } else if (option && def.remembered) {
+      file.Set(game, def.key, *value);
+      if (changed) *changed = true;
+    }
+    out[std::string(def.key)] = *value;
+  }
+  return out;
+}
+
 }  // namespace tv

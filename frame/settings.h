@@ -8,7 +8,9 @@
 // observes.
 #pragma once
 
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +52,39 @@ class SettingsFile {
 std::string ResolveSetting(const std::optional<std::string>& option, const char* environmentName,
                            const SettingsFile& file, std::string_view game, std::string_view key,
                            std::string_view fallback);
+
+// A setting the program knows: its key in the file, its option ("--" and
+// the key, or a switch's own names), its environment variable and what it
+// takes. A program lists its settings in one table of these.
+struct SettingDef {
+  std::string_view key = {};
+  std::string_view environment = {};
+  std::string_view fallback = {};
+  // "a|b|c": the values taken; empty: any. A switch takes 1 or 0 (also
+  // yes/no, on/off, true/false).
+  std::string_view choices = {};
+  std::string_view argument = {};  // the option's value in help texts ("N"); empty for a switch
+  std::string_view help = {};      // one line for help texts
+  // A switch's options: `onOption` alone means 1, `offOption` alone 0.
+  std::string_view onOption = {}, offOption = {};
+  bool remembered = false;    // a valid option value is saved for the game
+  bool IsSwitch() const { return !onOption.empty(); }
+};
+
+// Values by key.
+using SettingValues = std::map<std::string, std::string, std::less<>>;
+
+// What a setting's value means as one of its choices ("1"/"0" for a
+// switch), or nothing when it is none of them.
+std::optional<std::string> CheckedSettingValue(const SettingDef& def, std::string_view value);
+
+// Every setting of `table` resolved as ResolveSetting does from the
+// options given (by key) and checked: a value that is none of the setting's
+// choices is reported in `problems` ("scale 5 is not 1, 2 or 3; 1 is used")
+// and the default is used instead. Remembered settings given as valid
+// options are set in `file` for `game` (the caller saves it); `changed`
+// says whether any was.
+SettingValues ResolveSettings(std::span<const SettingDef> table, const SettingValues& options, SettingsFile& file,
+                              std::string_view game, std::vector<std::string>* problems, bool* changed = nullptr);
 
 }  // namespace tv

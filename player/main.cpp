@@ -4,15 +4,18 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/paths.h"
 #include "files/shift_jis.h"
 #include "files/write_overlay.h"
 #include "frame/direct_draw_display.h"
+#include "frame/file_dialog.h"
 #include "frame/game_frame.h"
 #include "frame/game_start.h"
 #include "frame/loop_watchdog.h"
@@ -28,6 +31,7 @@
 #include "input/mouse_input.h"
 #include "input/sdl_keyboard.h"
 #include "language/vm_context.h"
+#include "player/options.h"
 #include "player/runtime_parts.h"
 #include "player/script_placed.h"
 #include "runtime/game_scenario.h"
@@ -37,59 +41,31 @@
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: player [options] [GAME-FOLDER]\n"
-    "Runs the game in GAME-FOLDER (default: the current directory).\n"
-    "  --scale N       the window shows the picture N times as large (1, 2 or 3);\n"
-    "                  remembered for this game in the settings file\n"
-    "  --engine NAME   interpreter or translator (default: the build's)\n"
-    "  -h, --help      this text\n"
-    "  --              ends the options\n"
-    "Every setting can also come from the environment (TAMVERO_SCALE,\n"
-    "TAMVERO_ENGINE) or from the settings file " "$XDG_CONFIG_HOME/tamvero/settings.ini\n"
-    "(see README.md); an option wins over the environment, which wins over the file.\n"
-    "Alt+Enter moves the picture between the window and the full screen.\n";
-
-struct Options {
-  std::optional<std::string> scale, engine;
-  const char* folder = nullptr;
-};
-
-// 0 to go on; else the exit status.
-int ParseOptions(int argc, char** argv, Options* o) {
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* name, std::optional<std::string>* into) {
-      std::string prefix = std::string(name) + "=";
-      if (a.starts_with(prefix)) {
-        *into = a.substr(prefix.size());
-      } else if (i + 1 < argc) {
-        *into = argv[++i];
-      } else {
-        return false;
-      }
-      return true;
-    };
-    if (!optionsEnd && a == "--") {
-      optionsEnd = true;
-    } else if (!optionsEnd && (a == "-h" || a == "--help")) {
-      std::fputs(kUsage, stdout);
-      return -1;
-    } else if (!optionsEnd && (a == "--scale" || a.starts_with("--scale="))) {
-      if (!value("--scale", &o->scale)) return 2;
-    } else if (!optionsEnd && (a == "--engine" || a.starts_with("--engine="))) {
-      if (!value("--engine", &o->engine)) return 2;
-    } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "player: unknown option %s\n", a.c_str());
-      return 2;
-    } else if (o->folder == nullptr) {
-      o->folder = argv[i];
-    } else {
-      return 2;
-    }
+// --choose-game: the folder the user picks, or the exit status (0 when
+// cancelled, 1 with a box when no dialog can be shown).
+std::optional<std::string> ChooseGameFolder(tv::SdlWindowSystem& windows, const std::optional<std::string>& start,
+                                            int* exitStatus) {
+  // A dialog helper without a display ends as a cancelled one would.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (!windows.HasDisplay() && (driver == nullptr || *driver == '\0')) {
+    windows.DetachedMessageBox("Tamvero", "There is no display to choose a game folder on.", tv::MessageBoxKind::Error);
+    *exitStatus = 1;
+    return std::nullopt;
   }
-  return 0;
+  tv::OpenFolderRequest request;
+  request.title = "Tamvero: choose a game folder";
+  if (start) request.directory = *start;
+  tv::DialogResult chosen = tv::RunFolderDialog(request);
+  if (chosen.outcome == tv::DialogOutcome::Chosen) return chosen.hostPath;
+  *exitStatus = 0;
+  if (chosen.outcome == tv::DialogOutcome::Unavailable) {
+    windows.DetachedMessageBox("Tamvero",
+                               "Choosing a game folder needs zenity or kdialog, and neither is installed.\n"
+                               "Install one of them, or start player with the game folder: player DIR",
+                               tv::MessageBoxKind::Error);
+    *exitStatus = 1;
+  }
+  return std::nullopt;
 }
 
 // The single-instance guard is named after the program as the game's own
@@ -99,29 +75,46 @@ std::string ProgramPathForGame() { return tv::GetCurrentDirectory() + "player"; 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  if (int r = ParseOptions(argc, argv, &options); r != 0) {
-    if (r == 2) std::fputs(kUsage, stderr);
-    return r < 0 ? 0 : r;
+  tv::PlayerOptions options;
+  tv::ParsedOptions parsed = tv::ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc), &options);
+  switch (parsed.action) {
+    case tv::OptionAction::Help:
+      std::fputs(tv::PlayerUsage().c_str(), stdout);
+      return 0;
+    case tv::OptionAction::Version:
+      std::puts(tv::PlayerVersion().c_str());
+      return 0;
+    case tv::OptionAction::Error:
+      std::fprintf(stderr, "player: %s\n%s", parsed.error.c_str(), tv::PlayerUsage().c_str());
+      return 2;
+    case tv::OptionAction::Run:
+      break;
   }
-  if (options.folder != nullptr && chdir(options.folder) != 0) {
-    std::fprintf(stderr, "player: %s: %s\n", options.folder, std::strerror(errno));
+
+  tv::SdlWindowSystem windows;
+  if (options.chooseGame) {
+    int status = 0;
+    std::optional<std::string> chosen = ChooseGameFolder(windows, options.folder, &status);
+    if (!chosen) return status;
+    options.folder = chosen;
+  }
+  if (options.folder && chdir(options.folder->c_str()) != 0) {
+    std::fprintf(stderr, "player: %s: %s\n", options.folder->c_str(), std::strerror(errno));
     return 1;
   }
   char cwd[PATH_MAX];
   std::string game = getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
 
   // Settings are read once, here.
-  tv::SettingsFile settings;
-  settings.Load(tv::SettingsFile::DefaultPath());
-  std::string scaleText = tv::ResolveSetting(options.scale, "TAMVERO_SCALE", settings, game, "scale", "1");
-  int scale = scaleText == "2" ? 2 : scaleText == "3" ? 3 : 1;
-  if (scaleText != "1" && scale == 1) std::fprintf(stderr, "player: scale %s is not 1, 2 or 3; 1 is used\n", scaleText.c_str());
-  if (options.scale && *options.scale == std::to_string(scale)) {
-    settings.Set(game, "scale", std::to_string(scale));
-    settings.Save();
-  }
-  std::string engine = tv::ResolveSetting(options.engine, "TAMVERO_ENGINE", settings, game, "engine", "");
+  tv::SettingsFile settingsFile;
+  settingsFile.Load(tv::SettingsFile::DefaultPath());
+  std::vector<std::string> problems;
+  bool remember = false;
+  tv::SettingValues settings =
+      tv::ResolveSettings(tv::PlayerSettings(), options.settings, settingsFile, game, &problems, &remember);
+  for (const std::string& p : problems) std::fprintf(stderr, "player: %s\n", p.c_str());
+  if (remember) settingsFile.Save();
+  const std::string& engine = settings["engine"];
   if (engine == "interpreter") {
     tv::SetGameEngineKind(tv::Engine::Interpreter);
   } else if (engine == "translator" && tv::TranslatorAvailable()) {
@@ -133,9 +126,10 @@ int main(int argc, char** argv) {
   // An installed game keeps its saves in the user's own folder.
   tv::EnableWriteOverlayIfReadOnly(game);
 
-  tv::SdlWindowSystem windows;
   tv::DirectDrawDisplay display(windows);
-  display.SetWindowScale(scale);
+  display.SetWindowScale(std::stoi(settings["scale"]));
+  display.SetStartCovering(settings["fullscreen"] == "1");
+  display.SetSmoothScaling(settings["filter"] == "smooth");
   // The input devices live in script memory: plug-ins get their addresses.
   tv::ScriptPlaced<tv::CKeyInput> keyboard(std::make_unique<tv::SdlKeyboard>());
   tv::ScriptPlaced<tv::CJoyStick> joystickA(2), joystickB(1);

@@ -259,5 +259,72 @@ TEST_F(DesktopGame, KeyPressesReachTheScriptWhileTheWindowIsInFront) {
   EXPECT_EQ(flags[2], 0);  // cursor up is not the pad's 8
 }
 
+// What the game sees of its display, saved once, then the picture stays
+// up: blue with a red top-left pixel.
+constexpr char kObserver[] =
+    "void main()\n{\n"
+    "\tint n;\n"
+    "\tEnableBackupPlane();\n"
+    "\tloop {\n"
+    "\t\tSetFillColorRGB(0, 0, 255);\n"
+    "\t\tClearSecondary();\n"
+    "\t\tSetFillColorRGB(255, 0, 0);\n"
+    "\t\tClearSecondaryRect(0, 0, 1, 1);\n"
+    "\t\tn = n + 1;\n"
+    "\t\tif (n == 10) {\n"
+    "\t\t\tgameflag[0] = GetBpp();\n"
+    "\t\t\tSnapToBackupPlane();\n"
+    "\t\t\tgameflag[1] = SaveBackupPlane(\"seen.bmp\");\n"
+    "\t\t\tSaveGameFlag(\"seen.dat\");\n"
+    "\t\t}\n"
+    "\t\thalt;\n\t}\n}\n";
+
+TEST_F(DesktopGame, StartingInFullScreenCoversTheScreenAndTheGameSeesNoDifference) {
+  struct Seen {
+    std::vector<int32_t> flags;
+    std::optional<std::string> snapshot;
+    Screenshot shot;
+  };
+  auto play = [&](const std::vector<std::string>& arguments, bool thenAltEnter) {
+    GameFolder game("start-covering");
+    game.WriteScript("script/gameinit.c", Init(32));
+    game.WriteScript("script/gamestart.c", kObserver);
+    RunOptions o = OnDisplay();
+    o.arguments = arguments;
+    PlayerProcess player(game, o);
+    Seen seen;
+    for (int i = 0; i < 500 && !game.Exists("seen.dat"); ++i) std::this_thread::sleep_for(20ms);
+    // The window's own corner, and far beyond it.
+    seen.shot = WaitFor([](const Screenshot& s) { return s.At(kX + 100, kY + 100) == 0x0000FF; });
+    seen.flags = game.ReadFlags("seen.dat");
+    seen.snapshot = game.Read("seen.bmp");
+    if (thenAltEnter) {
+      // Back to the window, at its size and place.
+      RunTool(*x, {"xdotool", "windowfocus", "--sync", WindowId("desktop-game")});
+      RunTool(*x, {"xdotool", "key", "alt+Return"});
+      Screenshot back = WaitFor([](const Screenshot& s) { return s.At(799, 599) != 0x0000FF; });
+      EXPECT_EQ(back.At(kX, kY), 0xFF0000u);
+      EXPECT_EQ(back.At(kX + 319, kY + 239), 0x0000FFu);
+      EXPECT_NE(back.At(kX + 320, kY + 240), 0x0000FFu);
+    }
+    player.Terminate();
+    PlayerRun run = player.Wait(10s);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return seen;
+  };
+  Seen window = play({}, false);
+  Seen covering = play({"--fullscreen", "--filter", "smooth"}, true);
+  ASSERT_EQ(window.flags.size(), 1024u);
+  EXPECT_EQ(window.flags, covering.flags);
+  EXPECT_EQ(window.flags[0], 32);
+  ASSERT_TRUE(window.snapshot.has_value());
+  EXPECT_TRUE(window.snapshot == covering.snapshot) << "the same picture";
+  // 320 x 240 fills 800 x 600 by 2.5: blue reaches the screen's far corner.
+  EXPECT_EQ(window.shot.At(kX + 100, kY + 100), 0x0000FFu);
+  EXPECT_NE(window.shot.At(799, 599), 0x0000FFu);
+  EXPECT_EQ(covering.shot.At(799, 599), 0x0000FFu);
+  EXPECT_EQ(covering.shot.At(400, 300), 0x0000FFu);
+}
+
 }  // namespace
 }  // namespace tv::test

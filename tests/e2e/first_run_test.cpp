@@ -175,8 +175,28 @@ TEST(FirstRun, OptionsAreCheckedAndTheScaleIsRememberedPerGame) {
   PlayerRun run = RunPlayer(game, options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.output.find("--scale"), std::string::npos) << run.output;
+  options.arguments = {"--version"};
+  run = RunPlayer(game, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output.find("player (Tamvero) "), 0u) << run.output;
   options.arguments = {"--no-such-option"};
-  EXPECT_EQ(RunPlayer(game, options).exitCode, 2);
+  run = RunPlayer(game, options);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.output.find("unknown option --no-such-option"), std::string::npos) << run.output;
+
+  // Bad values are said and the game still runs with the default.
+  options.arguments = {"--filter", "smooth", "--window"};
+  run = RunPlayer(game, options);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("player:"), std::string::npos) << run.output;
+  options.arguments = {"--filter=blurry"};
+  options.environment = {{"TAMVERO_FULLSCREEN", "maybe"}};
+  run = RunPlayer(game, options);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("player: filter blurry is not sharp or smooth; sharp is used"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("player: fullscreen maybe is not 1 or 0; 0 is used"), std::string::npos) << run.output;
+  options.environment = {};
 
   options.arguments = {"--scale", "2"};
   run = RunPlayer(game, options);
@@ -185,6 +205,72 @@ TEST(FirstRun, OptionsAreCheckedAndTheScaleIsRememberedPerGame) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_NE(saved->find("[" + std::filesystem::canonical(game.Path()).string() + "]\nscale = 2\n"), std::string::npos)
       << *saved;
+}
+
+// The menu entry's start: a folder dialog (a stand-in zenity that records
+// its arguments), then the game as `player DIR` runs it.
+class ChooseGame : public ::testing::Test {
+ protected:
+  void Dialog(const std::string& answer, int status) {
+    launcher.Write("bin/zenity", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + (launcher.Path() / "asked").string() +
+                                     "'\nprintf '%s\\n' '" + answer + "'\nexit " + std::to_string(status) + "\n");
+    std::filesystem::permissions(launcher.Path() / "bin/zenity", std::filesystem::perms::owner_all);
+  }
+  PlayerRun Run(bool display = true) {
+    RunOptions options;
+    options.arguments = {"--choose-game"};
+    options.environment = {{"PATH", (launcher.Path() / "bin").string()}};
+    if (!display) {
+      options.headless = false;
+      options.environment["SDL_AUDIODRIVER"] = "dummy";
+      options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    }
+    return RunPlayer(launcher, options);
+  }
+  GameFolder launcher{"launcher"};
+};
+
+TEST_F(ChooseGame, TheChosenFolderRunsAsItsGame) {
+  GameFolder game("chosen");
+  game.WriteScript("script/gamestart.c", "void main()\n{\n\tgameflag[0] = 7;\n\tSaveGameFlag(\"f.dat\");\n}\n");
+  Dialog(game.Path().string(), 0);
+  PlayerRun run = Run();
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  std::vector<int32_t> flags = game.ReadFlags("f.dat");
+  ASSERT_EQ(flags.size(), 1024u) << run.output;
+  EXPECT_EQ(flags[0], 7);
+  std::optional<std::string> asked = launcher.Read("asked");
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ(asked->find("--file-selection\n--directory\n"), 0u) << *asked;
+}
+
+TEST_F(ChooseGame, AFolderWithoutAStartScriptStillMeetsTheStartScriptCheck) {
+  GameFolder game("chosen-empty");
+  Dialog(game.Path().string(), 0);
+  PlayerRun run = Run();
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("スクリプトファイルscript/gamestart.cがありませんでした。"), std::string::npos) << run.output;
+}
+
+TEST_F(ChooseGame, CancellingEndsQuietlyAndWithoutAHelperABoxSaysWhy) {
+  Dialog("", 1);
+  PlayerRun run = Run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "");
+  std::filesystem::remove(launcher.Path() / "bin/zenity");
+  run = Run();
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("[Tamvero] Choosing a game folder needs zenity or kdialog"), std::string::npos) << run.output;
+}
+
+TEST_F(ChooseGame, WithoutAnyDisplayItEndsAndSaysSo) {
+  GameFolder game("chosen-unseen");
+  game.WriteScript("script/gamestart.c", "void main()\n{\n}\n");
+  Dialog(game.Path().string(), 0);
+  PlayerRun run = Run(false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("[Tamvero] There is no display"), std::string::npos) << run.output;
+  EXPECT_FALSE(launcher.Exists("asked")) << "no helper ran";
 }
 
 }  // namespace

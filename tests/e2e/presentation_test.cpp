@@ -186,6 +186,22 @@ TEST_F(LargePresentation, ALargerWindowScalesSharplyAndPointsMapBack) {
   EXPECT_EQ(py, 50);
 }
 
+TEST_F(LargePresentation, TheSmoothFilterBlendsNeighboursWhereSharpPixelsDoNot) {
+  device->SetWindowScale(2);
+  device->SetClientSize(640, 480);
+  TestScreen screen(32);
+  int ox = 0, oy = 0;
+  ASSERT_TRUE(windows->ClientOrigin(window, &ox, &oy));
+  // Left of the 2 x 2 white block (window pixels 200-203) on red.
+  auto edge = [&] { return ShowAndCapture(screen.image, ox + 201, oy + 101, 0xFFFFFF).At(ox + 199, oy + 101); };
+  EXPECT_EQ(edge(), 0xFF0000u);
+  device->SetSmoothScaling(true);
+  uint32_t blended = edge();
+  EXPECT_EQ(blended >> 16, 0xFFu) << std::hex << blended;
+  EXPECT_GT(blended & 0xFF, 0x10u) << std::hex << blended;
+  EXPECT_LT(blended & 0xFF, 0xF0u) << std::hex << blended;
+}
+
 TEST_F(LargePresentation, AltEnterCoversTheScreenWithoutADisplayChangeAndComesBack) {
   TestScreen screen(32);
   int ox = 0, oy = 0;

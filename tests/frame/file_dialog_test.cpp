@@ -110,6 +110,36 @@ TEST_F(FileDialogTest, ANameLongerThanTheSystemBufferIsRefused) {
 
 TEST_F(FileDialogTest, NoHelperMeansUnavailable) { EXPECT_EQ(Run().outcome, DialogOutcome::Unavailable); }
 
+TEST_F(FileDialogTest, TheFolderDialogAsksForAnExistingFolderOnly) {
+  const std::string bin = (root / "bin").string(), game = (root / "game").string();
+  OpenFolderRequest request{"Choose $(touch " + (root / "pwned").string() + ")", game};
+  EXPECT_EQ(RunFolderDialog(request, bin).outcome, DialogOutcome::Unavailable);
+  struct Case {
+    std::string answer;
+    int status;
+    DialogOutcome outcome;
+  } cases[] = {
+      {game, 0, DialogOutcome::Chosen},
+      {game, 1, DialogOutcome::Cancelled},
+      {game + "/script/start.c", 0, DialogOutcome::Cancelled},  // a file
+      {game + "/gone", 0, DialogOutcome::Cancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Helper("zenity", c.answer, c.status);
+    DialogResult r = RunFolderDialog(request, bin);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.hostPath, c.outcome == DialogOutcome::Chosen ? game : "");
+  }
+  EXPECT_EQ(Args(), (std::vector<std::string>{"--file-selection", "--directory", "--title=" + request.title,
+                                              "--filename=" + game + "/"}));
+  fs::remove(root / "bin" / "zenity");
+  Helper("kdialog", game, 0);
+  EXPECT_EQ(RunFolderDialog(request, bin).outcome, DialogOutcome::Chosen);
+  EXPECT_EQ(Args(), (std::vector<std::string>{"--title", request.title, "--getexistingdirectory", game}));
+  EXPECT_FALSE(fs::exists(root / "pwned"));
+}
+
 // Boxes that SDL cannot draw go to the same helpers.
 TEST_F(FileDialogTest, HelperBoxesAnswerAndTheirTextsGoVerbatim) {
   const std::string bin = (root / "bin").string();

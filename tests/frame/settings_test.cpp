@@ -74,6 +74,68 @@ TEST(Settings, OptionThenEnvironmentThenFileThenDefault) {
   unsetenv("TV_TEST_SCALE");
 }
 
+TEST(Settings, ATableResolvesChecksAndRemembers) {
+  const SettingDef table[] = {
+      {.key = "size", .environment = "TV_TEST_SIZE", .fallback = "1", .choices = "1|2", .remembered = true},
+      {.key = "look", .environment = "TV_TEST_LOOK", .fallback = "plain", .choices = "plain|fancy"},
+      {.key = "big", .environment = "TV_TEST_BIG", .fallback = "0", .onOption = "--big", .offOption = "--small"},
+      {.key = "name", .environment = "", .fallback = ""},
+  };
+  struct Case {
+    const char* name;
+    SettingValues options;
+    const char* environmentLook;
+    const char* file;
+    SettingValues want;
+    std::vector<std::string> problems;
+    bool remembered;
+  } cases[] = {
+      {"defaults", {}, nullptr, "", {{"size", "1"}, {"look", "plain"}, {"big", "0"}, {"name", ""}}, {}, false},
+      {"from the file, the game's own first",
+       {},
+       nullptr,
+       "big = yes\nname = x\n[/g]\nlook = fancy\nbig = off\n",
+       {{"size", "1"}, {"look", "fancy"}, {"big", "0"}, {"name", "x"}},
+       {},
+       false},
+      {"environment over file", {}, "plain", "[/g]\nlook = fancy\n", {{"size", "1"}, {"look", "plain"}, {"big", "0"}, {"name", ""}}, {}, false},
+      {"options over all, a remembered one kept",
+       {{"size", "2"}, {"look", "fancy"}, {"big", "true"}},
+       "plain",
+       "size = 1\n",
+       {{"size", "2"}, {"look", "fancy"}, {"big", "1"}, {"name", ""}},
+       {},
+       true},
+      {"bad values: the default, said, nothing kept",
+       {{"size", "5"}},
+       "shiny",
+       "[/g]\nbig = maybe\n",
+       {{"size", "1"}, {"look", "plain"}, {"big", "0"}, {"name", ""}},
+       {"size 5 is not 1 or 2; 1 is used", "look shiny is not plain or fancy; plain is used",
+        "big maybe is not 1 or 0; 0 is used"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.environmentLook ? setenv("TV_TEST_LOOK", c.environmentLook, 1) : unsetenv("TV_TEST_LOOK");
+    SettingsFile f;
+    f.Parse(c.file);
+    std::vector<std::string> problems;
+    bool changed = false;
+    EXPECT_EQ(ResolveSettings(table, c.options, f, "/g", &problems, &changed), c.want);
+    EXPECT_EQ(problems, c.problems);
+    EXPECT_EQ(changed, c.remembered);
+    if (c.remembered) {
+      EXPECT_EQ(f.Get("/g", "size"), "2");
+    }
+  }
+  unsetenv("TV_TEST_LOOK");
+  // An empty default ("the build's own") is taken though it is no choice.
+  const SettingDef engine{.key = "engine", .fallback = "", .choices = "a|b"};
+  EXPECT_EQ(CheckedSettingValue(engine, ""), "");
+  EXPECT_EQ(CheckedSettingValue(engine, "c"), std::nullopt);
+}
+
 TEST(Settings, SavedFileIsReadBackAndMissingFilesAreEmpty) {
   test::CurrentFolder folder;
   std::string path = (folder.Path() / "config/tamvero/settings.ini").string();
