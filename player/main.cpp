@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
   parts.joystickB = joystickB.get();
   parts.midiInput = midiInput.get();
   tv::SdlAudioOutput audioOutput;
+  audioOutput.SetDeviceName(settings["audio-device"]);
+  audioOutput.SetMuted(settings["mute"] == "1");
   tv::CDirectSound sound(audioOutput);
   parts.sound = &sound;
   parts.pause.pauseWaves = tv::CSound::PauseAll;

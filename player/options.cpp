@@ -17,6 +17,11 @@ constexpr SettingDef kSettings[] = {
      .help = "start with the picture covering the screen, as after Alt+Enter, or in the window (the default)", .onOption = "--fullscreen", .offOption = "--window"},
     {.key = "filter", .environment = "TAMVERO_FILTER", .fallback = "sharp", .choices = "sharp|smooth",
      .argument = "NAME", .help = "a scaled picture with sharp pixels (the default) or smooth"},
+    {.key = "audio-device", .environment = "TAMVERO_AUDIO_DEVICE", .fallback = "", .argument = "NAME",
+     .help = "the sound output by SDL's name for it (default: the system's default output)"},
+    {.key = "mute", .environment = "TAMVERO_MUTE", .fallback = "0",
+     .help = "play silently (sounds still play and report their positions) or with sound (the default)",
+     .onOption = "--mute", .offOption = "--sound"},
 };
 
 }  // namespace

@@ -37,7 +37,8 @@ bool SdlAudioOutput::Open() {
   want.callback = Callback;
   want.userdata = this;
   // SDL converts to whatever the hardware takes; our side stays 48 kHz float stereo.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!deviceName_.empty()) device_ = SDL_OpenAudioDevice(deviceName_.c_str(), 0, &want, &have, 0);
+  if (device_ == 0) device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) return false;
   period_ = have.samples > 0 ? have.samples : kPeriodFrames;
   SDL_PauseAudioDevice(device_, 0);
@@ -71,7 +72,8 @@ void SdlAudioOutput::Mix(float* out, size_t frames) {
     std::lock_guard hold(lock_);
     for (AudioStream* s : streams_) s->MixInto(out, frames);
   }
-  for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  const float top = muted_.load(std::memory_order_relaxed) ? 0.0f : 1.0f;
+  for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -top, top);
 }
 
 }  // namespace tv

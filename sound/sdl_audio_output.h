@@ -3,8 +3,10 @@
 // opened again (the default device) when asked.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "sound/audio_device.h"
@@ -28,6 +30,13 @@ class SdlAudioOutput : public AudioDevice {
   bool Removed() const override;
   int PeriodFrames() const override { return period_; }
 
+  // The output SDL names so, instead of the default one; a name that cannot
+  // be opened falls back to the default. Takes effect at the next Open.
+  void SetDeviceName(std::string name) { deviceName_ = std::move(name); }
+  // Silence at the device; everything is mixed as ever, so what plays and
+  // where it stands do not change.
+  void SetMuted(bool muted) { muted_ = muted; }
+
  private:
   static void Callback(void* self, uint8_t* stream, int length);
   void Mix(float* out, size_t frames);
@@ -37,6 +46,8 @@ class SdlAudioOutput : public AudioDevice {
   uint32_t device_ = 0;
   int period_ = kPeriodFrames;
   bool subsystem_ = false;
+  std::string deviceName_;
+  std::atomic<bool> muted_{false};
 };
 
 }  // namespace tv

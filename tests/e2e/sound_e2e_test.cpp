@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -20,23 +21,32 @@ struct Sounded {
   std::string output;
 };
 
-Sounded RunWithDiskAudio(GameFolder& game, const std::string& body, const char* driver = "disk") {
+// The left channel of what the disk driver wrote into `file`.
+std::vector<float> LeftChannel(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<float> left;
+  for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+    float v;
+    std::memcpy(&v, &bytes[i], 4);
+    left.push_back(v);
+  }
+  return left;
+}
+
+Sounded RunWithDiskAudio(GameFolder& game, const std::string& body, const char* driver = "disk",
+                         std::vector<std::string> arguments = {}) {
   game.WriteScript("script/gamestart.c", std::string(kWait) + "void main()\n{\n" + body +
                                              "\tSaveGameFlag(\"flags.dat\");\n\tWait(6);\n}\n");
   RunOptions options;
   const std::string raw = (game.Path() / "out.raw").string();
   options.environment = {{"SDL_AUDIODRIVER", driver}, {"SDL_DISKAUDIOFILE", raw}};
+  options.arguments = std::move(arguments);
   PlayerRun run = RunPlayer(game, options);
   Sounded s;
   s.output = run.output;
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  std::ifstream in(raw, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-    float v;
-    std::memcpy(&v, &bytes[i], 4);
-    s.left.push_back(v);
-  }
+  s.left = LeftChannel(raw);
   if (game.Exists("flags.dat")) s.flags = game.ReadFlags("flags.dat");
   return s;
 }
@@ -163,6 +173,35 @@ TEST(SoundGame, ALoopKeepsSoundingAndADoubledFrequencyHalvesTheDuration) {
   const double doubled = static_cast<double>(bursts[1].second - bursts[1].first);
   EXPECT_NEAR(doubled / normal, 0.5, 0.01);
   EXPECT_GT(bursts[2].second - bursts[2].first, 480u * 40);  // many times its own length
+}
+
+TEST(SoundGame, MutedTheSoundsPlayOnSilentlyAndTheDeviceSettingNamesTheOutput) {
+  const char* body =
+      "\tLoadWave(\"tone.wav\", 0);\n"
+      "\tPlayWave(0);\n"
+      "\tWait(3);\n"
+      "\tgameflag[0] = IsPlayWave(0);\n"
+      "\tgameflag[1] = GetPosWave(0);\n"
+      "\tWait(12);\n";
+  for (bool muted : {true, false}) {
+    SCOPED_TRACE(muted ? "--mute" : "--audio-device");
+    GameFolder game("sound-mute");
+    WriteWave(game, "tone.wav", Sine(48000, 1, 9600, 1000));
+    // The disk driver takes a device name as the file it writes.
+    const std::filesystem::path named = game.Path() / "named.raw";
+    std::vector<std::string> arguments = {"--audio-device", named.string()};
+    if (muted) arguments = {"--mute"};
+    Sounded s = RunWithDiskAudio(game, body, "disk", arguments);
+    ASSERT_GE(s.flags.size(), 2u) << s.output;
+    EXPECT_EQ(s.flags[0], 1) << "the sound still plays";
+    EXPECT_GT(s.flags[1], 0) << "and its position goes on";
+    if (muted) {
+      EXPECT_FALSE(s.left.empty());
+      EXPECT_TRUE(Bursts(s.left).empty()) << "muted output is silent";
+    } else {
+      EXPECT_FALSE(Bursts(LeftChannel(named)).empty()) << "the named output carries the sound";
+    }
+  }
 }
 
 TEST(SoundGame, WithoutAWorkingDriverSoundIsSilent) {
