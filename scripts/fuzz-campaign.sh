@@ -8,18 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 minutes=${FUZZ_MINUTES:-15}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTV_BUILD_FUZZ=ON -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build"
+source scripts/fuzz-targets.sh
 
 mapfile -t targets < <(find "$build/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort)
 cores=$(nproc)
 workers=$(( cores / ${#targets[@]} ))
 [ "$workers" -ge 1 ] || workers=1
-mkdir -p "$build/findings" "$build/campaign"
-
-source_of() { dirname "$(find fuzz -name "${1#fuzz_}_fuzz.cpp" | head -n 1)"; }
+mkdir -p "$build/campaign"
 
 for target in "${targets[@]}"; do
   name=$(basename "$target")

@@ -8,16 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTV_BUILD_FUZZ=ON -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build"
-
-mkdir -p "$build/findings"
+source scripts/fuzz-targets.sh
 status=0
 while IFS= read -r target; do
   name=$(basename "$target")
-  source_dir=$(dirname "$(find fuzz -name "${name#fuzz_}_fuzz.cpp" | head -n 1)")
+  source_dir=$(source_of "$name")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   # Inputs kept beside the target (findings that once failed, and the corpus
