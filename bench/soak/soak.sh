@@ -10,7 +10,7 @@ frames=${1:-100000}
 build=${SOAK_BUILD_DIR:-build-asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV_SANITIZE=address \
   -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target player plugins demo
+cmake --build "$build" --target player qoruSprite glimfit demo
 
 game=$(mktemp -d "${TMPDIR:-/tmp}/tv-soak.XXXXXX")
 trap 'rm -rf "$game"' EXIT
