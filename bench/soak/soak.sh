@@ -35,6 +35,7 @@ if grep -q "ERROR: \(AddressSanitizer\|LeakSanitizer\)" "$game/out"; then
   echo "soak: sanitizer report after $reached frames"
   exit 1
 fi
-[ -s "$game/ErrorLog.txt" ] && iconv -f CP932 -t UTF-8 "$game/ErrorLog.txt" | tail -5
-echo "soak: $reached of $frames frames, $(awk "BEGIN { printf \"%d\", $reached / ($end - $start) }") frames/s, peak RSS $(( $(cat "$game/rss") / 1024 )) MiB"
+[ -s "$game/ErrorLog.txt" ] && iconv -f CP932 -t UTF-8 "$game/ErrorLog.txt" | tail -n 5
+[ "$reached" = "$frames" ] || tail -n 20 "$game/out"
+echo "soak: $reached of $frames frames, $(awk "BEGIN { printf \"%d\", $reached / ($end - $start) }") frames/s, peak RSS $(( $(tail -n 1 "$game/rss") / 1024 )) MiB"
 [ "$reached" = "$frames" ]
