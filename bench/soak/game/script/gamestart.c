@@ -31,7 +31,7 @@ void main()
 		TextOut(0, &passage);
 		TextBlend(1, 128 + i % 128);
 		TextLayerOn(1, 8, 40);
-		TextOut(1, "„ÇΩ„Éº„ÇØ");
+		TextOut(1, "É\Å[ÉN");
 		if (i % 3 == 0) TextLayerOff(1);
 		// Sounds and music started and stopped.
 		if (i % 30 == 0) PlayWave(0);
