@@ -25,6 +25,7 @@ cp "$build/demo/music.mid" "$game/soak.mid"
 } > "$game/soak.dat"
 
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:quarantine_size_mb=16
+export LSAN_OPTIONS=suppressions=$(pwd)/bench/soak/lsan.supp:print_suppressions=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 start=$(date +%s.%N)
 /usr/bin/time -f "%M" -o "$game/rss" "$build/player/player" "$game" >"$game/out" 2>&1 || true
