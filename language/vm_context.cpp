@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 #include "language/instruction_walk.h"
 #include "language/native_functions.h"
@@ -32,8 +33,27 @@ namespace {
 
 thread_local VMContext::RunGuard* tGuard = nullptr;
 // Process-wide: a signal handler or watchdog does not know which context runs.
+// Translated code tests a copy of the flag at a fixed script address.
 std::atomic<bool> gStopRequest{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<std::atomic<uint32_t>*> gStopWord{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);
+static_assert(sizeof(std::atomic<uint32_t>) == 4);
+
+Addr StopWordAddress() {
+  static const Addr word = [] {
+    Addr a = ScriptMemory::Instance().Allocate(4);
+    if (a == 0) {
+      std::fputs("No script memory for the stop flag.\n", stderr);
+      std::abort();
+    }
+    auto* w = new (HostPtr(a)) std::atomic<uint32_t>(0);
+    gStopWord.store(w);
+    // A request made while the word was being set up is not lost.
+    if (gStopRequest.load()) w->store(1, std::memory_order_relaxed);
+    return a;
+  }();
+  return word;
+}
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction gPrevious[NSIG];
 constexpr uint64_t kScriptReach = 0x100010000ull;  // 4 GiB and a word past it
@@ -76,6 +96,13 @@ void OnFault(int sig, siginfo_t* info, void* raw) {
     return;
   }
   signal(sig, SIG_DFL);  // the faulting instruction runs again and ends the process as usual
+}
+
+// Translated code stops on request with ud1, and traps with ud2.
+bool IsStopTrap(uint64_t pc) {
+  if (!ScriptMemory::Instance().IsCode(pc)) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(pc));
+  return bytes[0] == 0x0F && bytes[1] == 0xB9;
 }
 
 void InstallFaultHandler() {
@@ -123,6 +150,7 @@ ExecutableImage::~ExecutableImage() {
 VMContext::VMContext(Engine engine) : engine_(engine) {
   InstallFaultHandler();
   NativeFunctions::Instance();  // the stubs exist before any image names them
+  StopWordAddress();
   Addr regs = ScriptMemory::Instance().Allocate(sizeof(Registers));
   if (regs == 0) {
     std::fputs("No script memory for the machine registers.\n", stderr);
@@ -214,8 +242,15 @@ ExecutableImage* VMContext::ImageAt(Addr ip) const {
   return nullptr;
 }
 
-void VMContext::RequestStop() { gStopRequest.store(true, std::memory_order_relaxed); }
-void VMContext::ClearStopRequest() { gStopRequest.store(false, std::memory_order_relaxed); }
+void VMContext::RequestStop() {
+  gStopRequest.store(true, std::memory_order_relaxed);
+  if (std::atomic<uint32_t>* w = gStopWord.load()) w->store(1, std::memory_order_relaxed);
+}
+void VMContext::ClearStopRequest() {
+  gStopRequest.store(false, std::memory_order_relaxed);
+  if (std::atomic<uint32_t>* w = gStopWord.load()) w->store(0, std::memory_order_relaxed);
+}
+Addr VMContext::StopFlagAddress() { return StopWordAddress(); }
 bool VMContext::StopRequested() { return gStopRequest.load(std::memory_order_relaxed); }
 
 int VMContext::Run() {
@@ -281,6 +316,11 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
     op = translator->OpcodeAt(f.instruction);
     sp = static_cast<Addr>(guard.rbx);
     Addr before = sp;
+    if (guard.signal == SIGILL && IsStopTrap(guard.pc)) {
+      regs_->sp = static_cast<Word>(sp);
+      f.kind = FaultKind::Stopped;
+      return f;
+    }
     switch (static_cast<Op>(op)) {
       case Op::RETURN: case Op::RETURNNUM: case Op::POPM: before = sp + 4; break;
       case Op::CALL: if (guard.signal == SIGILL) before = sp - 4; break;

@@ -102,6 +102,8 @@ class VMContext {
   static void RequestStop();
   static void ClearStopRequest();
   static bool StopRequested();
+  // The script word that mirrors the request, for translated code.
+  static Addr StopFlagAddress();
 
   Engine engine() const { return engine_; }
   Addr IP() const { return static_cast<Addr>(regs_->ip); }

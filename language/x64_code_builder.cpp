@@ -61,6 +61,7 @@ void CodeBuilder::EmitTemplate(const uint16_t* t, Addr at, Addr next, uint32_t t
         break;
       case kStubBase: hot.Dword(facts.stubBase); break;
       case kStubSpan: hot.Dword(facts.stubSpan); break;
+      case kStopFlag: hot.Dword(facts.stopFlag); break;
       case kTargetCount: hot.Dword(targets); break;
       case kExit:
         rel.push_back({false, hot.Size(), kExitRoutine});
@@ -229,6 +230,17 @@ uint32_t OptimizingEmitter::ColdDispatch() {
   c.Bind(trap);
   c.Ud2();
   return at;
+}
+
+// The fault handler reports a ud1 as the stop of the instruction that owns
+// it, with SP as the instruction found it.
+void OptimizingEmitter::Poll() {
+  a_.AluImm(kCmp, Mem::Abs(f_.stopFlag), 0);
+  uint32_t at = ColdHere();
+  b_.cold.Byte(0x0F);
+  b_.cold.Byte(0xB9);
+  b_.cold.Byte(0xC0);
+  b_.JccCold(kNotEqual, at);
 }
 
 void OptimizingEmitter::Trap(Cond c) {
@@ -604,6 +616,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       }
       Value v = Operand(1, RAX);
       int target = f_.IndexAt(Constant(at_ + 8));
+      if (target <= static_cast<int>(i_) && !(v.imm && v.value != 0)) Poll();
       if (v.imm) {
         if (v.value == 0) b_.Jmp(a_, target);
       } else {
@@ -614,6 +627,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
     }
     case Op::JMP:
       if (stableTarget(1)) {
+        if (f_.IndexAt(Constant(at_ + 4)) <= static_cast<int>(i_)) Poll();
         JumpTo(at_ + 4);
       } else {
         Plain();
@@ -623,6 +637,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       if (stableTarget(1)) {
         // A host call beside the script's own: its return lands here, and
         // goes on only if the script returned where this call said.
+        Poll();
         a_.MovImm(Mem::At(RBX), next_);
         a_.AluImm(kAdd, RBX, 4);
         a_.Lea64(RCX, Mem::At(R15, -kHostCallRoom));

@@ -27,6 +27,7 @@ struct ImageFacts {
   uint32_t stackSpan;                     // bytes of the context's stack
   Addr stubBase;
   uint32_t stubSpan;
+  Addr stopFlag;
 
   bool InRegion(Addr a, uint32_t bytes = 1) const {
     return uint64_t(a) + bytes > start && a < uint64_t(start) + length;
@@ -107,6 +108,7 @@ class OptimizingEmitter {
   void Forward(Addr slot, Reg src);
   void DropCallerSaved();
   void Trap(Cond c);                     // conditional jump to a cold ud2
+  void Poll();                           // a cold ud1 when a stop was requested
   void Plain();                          // this instruction from its template
   uint32_t ColdHere();                   // the cold offset, owned by this instruction
   uint32_t ColdDispatch();               // cold code that goes to the bytecode address in eax

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "language/native_functions.h"
 #include "tests/support/machine.h"
@@ -261,6 +263,128 @@ TEST_P(VmFaultTest, AnIpInNoImageIsReported) {
   m.ctx.SetIP(0x1000);
   EXPECT_EQ(m.ctx.Run(), VMContext::kFault);
   EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::NoImage);
+}
+
+// Programs that never end by themselves; a request from another thread stops
+// them at a jump or call with SP as that instruction found it.
+struct Spinner {
+  const char* name;
+  // Emits the program; `loop` receives the instructions the stop may name,
+  // `counter` a word that grows while it runs.
+  std::function<void(Assembler&, std::vector<Label>& loop, Label& counter)> build;
+  uint32_t spDelta;  // SP at the stop minus SP at the start of the run
+};
+
+std::vector<Spinner> Spinners() {
+  return {
+      {"SpinningLoop",
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel();
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::MOVM, {Ref(counter), OperandOf(cmp, 1)}));
+         a.Bind(cmp);
+         loop.push_back(a.Emit(Op::CMPNE, {Imm(0), Imm(0), OperandOf(branch, 1)}));
+         a.Bind(branch);
+         loop.push_back(a.Emit(Op::IF, {Imm(0), Ref(top)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(top)}));
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       0},
+      {"EndlessRecursion",  // each call drops its return address again
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label f = a.NewLabel();
+         a.Bind(f);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::SUBSP, {Imm(4)}));
+         loop.push_back(a.Emit(Op::CALL, {Ref(f)}));
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       static_cast<uint32_t>(-4)},
+      {"LoopOnPlainCode",  // a store into its own instructions first
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel(), target = a.NewLabel(), dummy = a.NewLabel();
+         a.Emit(Op::MOVMM, {Imm(7), Ref(target)});
+         a.Bind(dummy);
+         a.Emit(Op::MOV, {Imm(0), Ref(counter)});
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(top)}));
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+         a.Bind(target);
+         a.Raw(Ref(dummy, 4));
+       },
+       0},
+  };
+}
+
+TEST_P(VmFaultTest, AStopRequestFromAnotherThreadEndsAScriptThatNeverEnds) {
+  for (const Spinner& c : Spinners()) {
+    SCOPED_TRACE(c.name);
+    Assembler a;
+    std::vector<Label> loop;
+    Label counter;
+    c.build(a, loop, counter);
+    Machine m;
+    ASSERT_EQ(m.Load(a, GetParam()), 0);
+    const Addr sp = m.ctx.SP();
+    const Addr count = m.image + Machine::LabelOffset(a, counter);
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+      // Once the script is well under way.
+      while (*static_cast<volatile Word*>(HostPtr(count)) < 100000 && !ended) std::this_thread::yield();
+      VMContext::RequestStop();
+    });
+    const int result = m.ctx.Run();
+    ended = true;
+    stopper.join();
+    VMContext::ClearStopRequest();
+    ASSERT_EQ(result, VMContext::kFault);
+    const VMFault& f = m.ctx.LastFault();
+    EXPECT_EQ(f.kind, FaultKind::Stopped);
+    EXPECT_EQ(m.ctx.IP(), f.instruction);
+    bool inLoop = false;
+    for (Label l : loop) inLoop |= f.instruction == m.image + Machine::LabelOffset(a, l);
+    EXPECT_TRUE(inLoop) << std::hex << f.instruction - m.image;
+    EXPECT_EQ(m.ctx.SP(), sp + c.spDelta);
+    EXPECT_GE(m.WordAt(Machine::LabelOffset(a, counter)), 100000);
+  }
+}
+
+TEST_P(VmFaultTest, ARequestMadeBeforeTheRunStopsItBeforeItsEnd) {
+  // The interpreter stops at the first jump, translated code at least at
+  // the first backward one.
+  Assembler a;
+  Label g = a.NewLabel(), back = a.NewLabel(), ahead = a.NewLabel();
+  a.Emit(Op::MOV, {Imm(5), Ref(g)});
+  Label first = a.Emit(Op::JMP, {Ref(ahead)});
+  a.Bind(back);
+  a.Emit(Op::MOV, {Imm(6), Ref(g)});
+  a.Emit(Op::RETURN);
+  a.Bind(ahead);
+  Label second = a.Emit(Op::JMP, {Ref(back)});
+  a.Bind(g);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, GetParam()), 0);
+  VMContext::RequestStop();
+  EXPECT_EQ(m.ctx.Run(), VMContext::kFault);
+  VMContext::ClearStopRequest();
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::Stopped);
+  EXPECT_EQ(m.ctx.IP(), m.image + Machine::LabelOffset(a, GetParam() == Engine::Interpreter ? first : second));
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 5);
+  // Cleared, the run goes on from the jump.
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 6);
 }
 
 TEST(VmFault, InterpreterRefusesAnOpcodeWrittenAtRunTime) {
