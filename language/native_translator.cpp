@@ -104,7 +104,8 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   x64::ImageFacts facts{start, length, {}, context_.IpAddress(), context_.SpAddress(), context_.RetAddress(),
                         context_.StackLowAddress(), context_.StackHighAddress(),
                         context_.StackTop() - context_.StackBottom(), NativeFunctions::Instance().Base(),
-                        NativeFunctions::Instance().RegionSize(), VMContext::StopFlagAddress()};
+                        NativeFunctions::Instance().RegionSize(), VMContext::StopFlagAddress(),
+                        context_.GuardLowAddress(), context_.GuardSpanAddress(), context_.PatchedAtAddress()};
   for (const Decoded& d : decoded) facts.instructions.push_back({d.at, d.op, d.words, d.targets});
 
   x64::CodeBuilder b(facts);

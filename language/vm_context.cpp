@@ -143,6 +143,7 @@ ExecutableImage::~ExecutableImage() {
   if (protected_) ScriptMemory::Instance().UnprotectInstructions(start_);
   auto& list = context_.images_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  context_.UpdateGuard();
 }
 
 // ---------------------------------------------------------------------------
@@ -230,6 +231,7 @@ std::unique_ptr<ExecutableImage> VMContext::Prepare(Addr start, uint32_t length,
     if (image->translator_->Build(start, length) != 0) return fail();
   }
   images_.push_back(image.get());
+  UpdateGuard();
   ScriptMemory::Instance().ProtectInstructions(start, length);
   image->protected_ = true;
   if (result) *result = 0;
@@ -240,6 +242,35 @@ ExecutableImage* VMContext::ImageAt(Addr ip) const {
   for (auto it = images_.rbegin(); it != images_.rend(); ++it)
     if ((*it)->Contains(ip)) return *it;
   return nullptr;
+}
+
+void VMContext::UpdateGuard() {
+  uint64_t low = UINT32_MAX, high = 0;
+  for (const ExecutableImage* image : images_) {
+    low = std::min<uint64_t>(low, image->Start());
+    high = std::max<uint64_t>(high, uint64_t(image->Start()) + image->Length());
+  }
+  regs_->guardLow = static_cast<Word>(high > low ? low : 0);
+  regs_->guardSpan = static_cast<Word>(high > low ? high - low + 3 : 0);
+}
+
+// A computed store landed near some image's instructions. When it changed
+// one, what optimized code took as constant may be stale: every live image
+// goes on with plain code, since plain stores are not checked.
+bool VMContext::Deoptimize() {
+  const Addr at = static_cast<Addr>(regs_->patchedAt);
+  bool hit = false;
+  for (const ExecutableImage* image : images_) {
+    hit |= uint64_t(at) + 4 > image->Start() && at < uint64_t(image->Start()) + image->Length();
+  }
+  if (!hit) return true;
+  for (ExecutableImage* image : images_) {
+    if (image->plain_ || !image->translator_) continue;
+    auto plain = std::make_unique<NativeTranslator>(*this);
+    if (plain->Rebuild(*image->translator_) != 0) return false;
+    image->plain_ = std::move(plain);
+  }
+  return true;
 }
 
 void VMContext::RequestStop() {
@@ -287,15 +318,9 @@ int VMContext::RunNative(ExecutableImage& image) {
   while (true) {
     int result = entry(image.translator()->NativeAddressOf(IP()));
     if (result != NativeTranslator::kDeoptimize) return result;
-    // A store went into the image's own instructions: what the optimized
-    // code took as constant may have changed. Go on with plain code.
-    if (!image.plain_) {
-      auto plain = std::make_unique<NativeTranslator>(*this);
-      if (plain->Rebuild(*image.translator_) != 0) {
-        fault_ = {FaultKind::InvalidOpcode, IP(), 0};
-        return kFault;
-      }
-      image.plain_ = std::move(plain);
+    if (!Deoptimize()) {
+      fault_ = {FaultKind::InvalidOpcode, IP(), 0};
+      return kFault;
     }
   }
 }

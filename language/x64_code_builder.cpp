@@ -250,8 +250,9 @@ void OptimizingEmitter::Trap(Cond c) {
 }
 
 // A store through an address known only at run time. One that lands in the
-// image's own instructions invalidates what this translation assumed, so
-// after it the run leaves to continue on the plain translation.
+// instructions of any live image may invalidate what a translation assumed,
+// so after it the run leaves to let the context decide, with the address
+// left in its word.
 void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool decrement) {
   auto store = [&](Assembler& a) {
     if (increment || decrement) {
@@ -260,12 +261,15 @@ void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool d
       a.Mov(target, src);
     }
   };
-  // edi = address - start + 3 is below length + 3 when any byte of the word
-  // is inside the instructions.
-  a_.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(3u - f_.start)));
-  a_.AluImm(kCmp, RDI, f_.length + 3);
+  // edi = address + 3 - low is below span + 3 when any byte of the word is
+  // inside [low, low + span).
+  a_.Lea(RDI, Mem::At(target.base, target.disp + 3));
+  a_.Alu(kSub, RDI, Mem::Abs(f_.guardLow));
+  a_.Alu(kCmp, RDI, Mem::Abs(f_.guardSpan));
   uint32_t cold = ColdHere();
   store(b_.cold);
+  b_.cold.Lea(RDI, target);
+  b_.cold.Mov(Mem::Abs(f_.patchedAt), RDI);
   b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
   b_.JccCold(kBelow, cold);
   store(a_);

@@ -28,6 +28,7 @@ struct ImageFacts {
   Addr stubBase;
   uint32_t stubSpan;
   Addr stopFlag;
+  Addr guardLow, guardSpan, patchedAt;
 
   bool InRegion(Addr a, uint32_t bytes = 1) const {
     return uint64_t(a) + bytes > start && a < uint64_t(start) + length;

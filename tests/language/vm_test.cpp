@@ -366,6 +366,44 @@ TEST_P(VmTest, CodeThatChangesItselfRunsAsWritten) {
   }
 }
 
+TEST_P(VmTest, ACalledScriptsStoreIntoItsCallersInstructionsIsSeen) {
+  // The caller halts (as around CallScript); a second image on the same
+  // context rewrites an operand that nothing in the caller writes, then the
+  // caller goes on after its halt.
+  Assembler caller;
+  Label target = caller.NewLabel(), g = caller.NewLabel();
+  caller.Emit(Op::HALT);
+  caller.Bind(target);
+  caller.Emit(Op::MOV, {Imm(7), Ref(g)});
+  caller.Emit(Op::RETURN);
+  caller.Bind(g);
+  caller.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(caller, engine()), 0);
+  ASSERT_EQ(m.ctx.Run(), 1);
+
+  Assembler callee;
+  Label ptr = callee.NewLabel();
+  callee.Emit(Op::MOVMM, {Imm(9), Ref(ptr)});
+  callee.Emit(Op::RETURN);
+  callee.Bind(ptr);
+  callee.Raw(Imm(m.image + Machine::LabelOffset(caller, target) + 4));
+  Addr block = ScriptMemory::Instance().Allocate(callee.Size());
+  callee.WriteTo(block);
+  ASSERT_EQ(m.ctx.PushIP(), 0);
+  int prepared = 1;
+  auto exe = m.ctx.Prepare(block, callee.CodeSize(), engine(), &prepared);
+  ASSERT_EQ(prepared, 0);
+  m.ctx.SetIP(block);
+  ASSERT_EQ(m.ctx.PushZero(), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  exe.reset();
+  ScriptMemory::Instance().Free(block);
+  ASSERT_EQ(m.ctx.PopIP(), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(caller, g)), 9);
+}
+
 TEST_P(VmTest, EnteringInTheMiddleOfStraightCodeReadsOperandWords) {
   // MOVM patches ADD.x and ADD follows at once. A return into ADD itself must
   // see the word as it stands, not a value kept elsewhere meanwhile.
