@@ -27,6 +27,7 @@ struct VMContext::RunGuard {
   volatile uint64_t address = 0;  // what the faulting access named
   volatile uint64_t pc = 0;       // where translated code faulted
   volatile uint64_t rbx = 0;      // translated code's SP at the fault
+  uint64_t regs[16] = {};         // rax..r15 at the fault in translated code
 };
 
 namespace {
@@ -82,6 +83,9 @@ void OnFault(int sig, siginfo_t* info, void* raw) {
       g->address = address;
       g->pc = pc;
       g->rbx = static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_RBX]);
+      static constexpr int kOrder[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
+                                         REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
+      for (int r = 0; r < 16; ++r) g->regs[r] = static_cast<uint64_t>(uc->uc_mcontext.gregs[kOrder[r]]);
       siglongjmp(g->env, 1);
     }
   }
@@ -317,6 +321,12 @@ int VMContext::RunNative(ExecutableImage& image) {
   auto entry = reinterpret_cast<Entry>(static_cast<uintptr_t>(own_->Code()));
   while (true) {
     int result = entry(image.translator()->NativeAddressOf(IP()));
+    if (result == NativeTranslator::kBadReturn) {
+      // As the interpreter leaves it: SP before the pop, RET as set.
+      regs_->sp = static_cast<Word>(SP() + 4);
+      fault_ = {FaultKind::BadJumpTarget, IP(), static_cast<uint32_t>(LoadWord(SP() - 4))};
+      return kFault;
+    }
     if (result != NativeTranslator::kDeoptimize) return result;
     if (!Deoptimize()) {
       fault_ = {FaultKind::InvalidOpcode, IP(), 0};
@@ -339,6 +349,8 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
     if (translator == nullptr) translator = image.translator();
     f.instruction = translator->InstructionAt(guard.pc).value_or(image.Start());
     op = translator->OpcodeAt(f.instruction);
+    // What a loop kept in registers is the script's memory as of the fault.
+    translator->WriteOutHomes(f.instruction, guard.regs);
     sp = static_cast<Addr>(guard.rbx);
     Addr before = sp;
     if (guard.signal == SIGILL && IsStopTrap(guard.pc)) {

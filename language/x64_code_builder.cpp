@@ -10,6 +10,7 @@ namespace tv::x64 {
 
 namespace {
 constexpr int NativeDeoptimize = 2;  // as NativeTranslator::kDeoptimize
+constexpr int NativeBadReturn = 3;   // as NativeTranslator::kBadReturn
 }  // namespace
 
 int ImageFacts::IndexAt(Addr a) const {
@@ -157,6 +158,187 @@ OptimizingEmitter::OptimizingEmitter(CodeBuilder& builder) : b_(builder), a_(bui
     }
     for (uint32_t t = 0; t < x.targets; ++t) markTarget(static_cast<Addr>(LoadWord(x.at + 8 + 4 * t)));
   }
+  uint32_t own = ScriptMemory::Instance().SizeOf(f_.start);
+  ownEnd_ = static_cast<Addr>(f_.start + std::max(own, f_.length));
+  FindRegions();
+}
+
+// Loop regions: maximal runs of instructions that keep SP and control to
+// themselves, holding a backward jump, and whose fixed stack slots are worth
+// registers.
+void OptimizingEmitter::FindRegions() {
+  const size_t count = f_.instructions.size();
+  regionOf_.assign(count, -1);
+  auto target = [&](size_t k, int n) {
+    Addr w = f_.instructions[k].at + 4 * n;
+    return Patched(w) ? -1 : f_.IndexAt(Constant(w));
+  };
+  auto eligible = [&](size_t k) {
+    switch (static_cast<Op>(f_.instructions[k].op)) {
+      case Op::IF: return target(k, 2) >= 0;
+      case Op::JMP: return target(k, 1) >= 0;
+      case Op::MOVRETNUM: case Op::ADD: case Op::SUB: case Op::MUL: case Op::DIV: case Op::MOD: case Op::MOD2:
+      case Op::AND: case Op::OR: case Op::XOR: case Op::CPL: case Op::NOT: case Op::SHR: case Op::SHL:
+      case Op::INC: case Op::DEC: case Op::INCS: case Op::DECS: case Op::MOV: case Op::MOVM: case Op::MOVMM:
+      case Op::MOVS: case Op::MOVSM: case Op::MOVMS: case Op::MOVSS: case Op::MOVMSM: case Op::MOVMMM:
+      case Op::CMPBE: case Op::CMPLE: case Op::CMPAB: case Op::CMPME: case Op::CMPEQ: case Op::CMPNE:
+        return true;
+      default:
+        return false;
+    }
+  };
+  static constexpr Reg kHomeRegs[] = {R14, R13, R12, RBP, RSI, R11};
+  for (size_t s = 0; s < count;) {
+    if (!eligible(s)) {
+      ++s;
+      continue;
+    }
+    size_t e = s;
+    while (e + 1 < count && eligible(e + 1)) ++e;
+    bool loops = false;
+    std::vector<std::pair<uint32_t, uint32_t>> uses;  // distance, count
+    for (size_t k = s; k <= e; ++k) {
+      const Instruction& x = f_.instructions[k];
+      const OpcodeInfo& info = kOpcodes[x.op];
+      int n = x.op == Code(Op::IF) ? 2 : x.op == Code(Op::JMP) ? 1 : 0;
+      if (n > 0) {
+        int t = target(k, n);
+        loops |= t >= static_cast<int>(s) && t <= static_cast<int>(k);
+      }
+      for (int o = 0; o < info.operands; ++o) {
+        Addr w = x.at + 4 * (o + 1);
+        if (info.kinds[o] != OperandKind::O || Patched(w)) continue;
+        uint32_t d = Constant(w);
+        if (d < 4 || d > f_.stackSpan || (d & 3) != 0) continue;
+        auto it = std::find_if(uses.begin(), uses.end(), [&](auto& u) { return u.first == d; });
+        if (it == uses.end()) {
+          uses.push_back({d, 1});
+        } else {
+          ++it->second;
+        }
+      }
+    }
+    if (loops && !uses.empty()) {
+      std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
+      LoopRegion r{s, e, {}, UINT32_MAX, 0};
+      for (size_t h = 0; h < uses.size() && h < std::size(kHomeRegs); ++h) {
+        r.homes.push_back({uses[h].first, kHomeRegs[h]});
+        r.minDistance = std::min(r.minDistance, uses[h].first);
+        r.maxDistance = std::max(r.maxDistance, uses[h].first);
+      }
+      for (size_t k = s; k <= e; ++k) regionOf_[k] = static_cast<int>(regions.size());
+      regions.push_back(std::move(r));
+    }
+    s = e + 1;
+  }
+}
+
+bool OptimizingEmitter::Inside(int target) const {
+  return region_ != nullptr && target >= 0 && regionOf_[target] >= 0 && &regions[regionOf_[target]] == region_;
+}
+
+int OptimizingEmitter::HomeOf(int n) const {
+  if (region_ == nullptr) return -1;
+  Addr w = at_ + 4 * n;
+  if (Patched(w)) return -1;
+  uint32_t d = Constant(w);
+  for (const Home& h : region_->homes) {
+    if (h.distance == d) return h.reg;
+  }
+  return -1;
+}
+
+bool OptimizingEmitter::IsHome(Reg r) const {
+  if (region_ == nullptr) return false;
+  for (const Home& h : region_->homes) {
+    if (h.reg == r) return true;
+  }
+  return false;
+}
+
+void OptimizingEmitter::LoadHomes(Assembler& a) {
+  for (const Home& h : region_->homes) a.Mov(h.reg, Mem::At(RBX, -static_cast<int32_t>(h.distance)));
+}
+
+void OptimizingEmitter::StoreHomes(Assembler& a) {
+  for (const Home& h : region_->homes) a.Mov(Mem::At(RBX, -static_cast<int32_t>(h.distance)), h.reg);
+}
+
+// The homes' slots must lie in the stack, or the loads could fault where
+// the script does not; when they do not, the plain code runs the region.
+void OptimizingEmitter::EnterRegion(Assembler& a) {
+  Assembler::Label ok, plain;
+  a.Alu(kCmp, RBX, Mem::Abs(f_.stackHigh));
+  a.Jcc(kAbove, plain);
+  a.Lea(RDI, Mem::At(RBX, -static_cast<int32_t>(region_->maxDistance)));
+  a.Alu(kCmp, RDI, Mem::Abs(f_.stackLow));
+  a.Jcc(kBelow, plain);
+  a.Alu(kCmp, RDI, RBX);
+  a.Jcc(kBelowEqual, ok);
+  a.Bind(plain);
+  a.MovImm(Mem::Abs(f_.patchedAt), f_.start);  // names this image: it goes plain
+  a.MovImm(Mem::Abs(f_.ip), at_);
+  a.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
+  b_.Jmp(a, CodeBuilder::kExitRoutine);
+  a.Bind(ok);
+  LoadHomes(a);
+}
+
+bool OptimizingEmitter::OwnData(Mem m) const {
+  return m.absolute && static_cast<uint32_t>(m.disp) >= f_.start + f_.length &&
+         static_cast<uint32_t>(m.disp) + 4 <= ownEnd_;
+}
+
+// edi = address + 3 - lowest homed slot is below the slots' span + 3 when
+// the word touches a homed slot.
+void OptimizingEmitter::WindowCheck(Assembler& a, Mem target) {
+  const uint32_t span = region_->maxDistance - region_->minDistance + 4;
+  if (target.absolute) {
+    a.MovImm(RDI, static_cast<uint32_t>(target.disp) + 3 + region_->maxDistance);
+  } else {
+    a.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(target.disp + 3 + region_->maxDistance)));
+  }
+  a.Alu(kSub, RDI, RBX);
+  a.AluImm(kCmp, RDI, span + 3);
+}
+
+void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
+  if (region_ == nullptr || OwnData(source)) {
+    a_.Mov(dst, source);
+    return;
+  }
+  WindowCheck(a_, source);
+  uint32_t cold = ColdHere();
+  Assembler::Label back;
+  StoreHomes(b_.cold);
+  b_.cold.Mov(dst, source);
+  uint32_t field = b_.cold.JmpRel32();
+  b_.JccCold(kBelow, cold);
+  a_.Mov(dst, source);
+  b_.back.push_back({field, a_.Size()});
+}
+
+void OptimizingEmitter::Go(int target) {
+  if (region_ != nullptr && !Inside(target)) {
+    uint32_t cold = ColdHere();
+    StoreHomes(b_.cold);
+    b_.Jmp(b_.cold, target, target >= 0 && regionOf_[target] >= 0);
+    uint32_t field = a_.JmpRel32();
+    b_.toCold.push_back({field, cold});
+    return;
+  }
+  b_.Jmp(a_, target, region_ == nullptr && target >= 0 && regionOf_[target] >= 0);
+}
+
+void OptimizingEmitter::GoIf(Cond c, int target) {
+  if (region_ != nullptr && !Inside(target)) {
+    uint32_t cold = ColdHere();
+    StoreHomes(b_.cold);
+    b_.Jmp(b_.cold, target, target >= 0 && regionOf_[target] >= 0);
+    b_.JccCold(c, cold);
+    return;
+  }
+  b_.Jcc(a_, c, target, region_ == nullptr && target >= 0 && regionOf_[target] >= 0);
 }
 
 bool OptimizingEmitter::Patched(Addr w) const {
@@ -190,7 +372,8 @@ Mem OptimizingEmitter::Address(int n, Reg scratch) {
 
 Mem OptimizingEmitter::Stack(int n, Reg scratch, bool* dynamic) {
   Value v = Operand(n, scratch);
-  if (v.imm && v.value <= f_.stackSpan) {
+  // In a region a slot between two homes is reached the checked way.
+  if (v.imm && v.value <= f_.stackSpan && !(region_ != nullptr && (v.value & 3) != 0)) {
     *dynamic = false;
     return Mem::At(RBX, -static_cast<int32_t>(v.value));
   }
@@ -213,10 +396,10 @@ uint32_t OptimizingEmitter::ColdHere() {
   return at;
 }
 
-uint32_t OptimizingEmitter::ColdDispatch() {
+uint32_t OptimizingEmitter::ColdDispatch(bool returned) {
   Assembler& c = b_.cold;
   uint32_t at = ColdHere();
-  Assembler::Label trap;
+  Assembler::Label trap, bad;
   c.AluImm(kSub, RAX, f_.start);
   c.Byte(0xC1);  // ror eax, 2: a misaligned address becomes huge
   c.Byte(0xC8);
@@ -228,6 +411,14 @@ uint32_t OptimizingEmitter::ColdDispatch() {
   c.Jcc(kEqual, trap);
   c.JmpReg(RAX);
   c.Bind(trap);
+  if (returned) {
+    // A host return brought back an address that is no instruction: the
+    // fault is the returning instruction's, whose address is in edi.
+    c.Mov(Mem::Abs(f_.ip), RDI);
+    c.MovImm(RAX, static_cast<uint32_t>(NativeBadReturn));
+    b_.Jmp(c, CodeBuilder::kExitRoutine);
+    return at;
+  }
   c.Ud2();
   return at;
 }
@@ -263,15 +454,43 @@ void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool d
   };
   // edi = address + 3 - low is below span + 3 when any byte of the word is
   // inside [low, low + span).
-  a_.Lea(RDI, Mem::At(target.base, target.disp + 3));
-  a_.Alu(kSub, RDI, Mem::Abs(f_.guardLow));
-  a_.Alu(kCmp, RDI, Mem::Abs(f_.guardSpan));
-  uint32_t cold = ColdHere();
-  store(b_.cold);
-  b_.cold.Lea(RDI, target);
-  b_.cold.Mov(Mem::Abs(f_.patchedAt), RDI);
-  b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
-  b_.JccCold(kBelow, cold);
+  auto guard = [&](Assembler& a) {
+    a.Lea(RDI, Mem::At(target.base, target.disp + 3));
+    a.Alu(kSub, RDI, Mem::Abs(f_.guardLow));
+    a.Alu(kCmp, RDI, Mem::Abs(f_.guardSpan));
+  };
+  auto leave = [&](bool homesOut) {
+    uint32_t at = ColdHere();
+    if (region_ != nullptr && !homesOut) StoreHomes(b_.cold);
+    store(b_.cold);
+    b_.cold.Lea(RDI, target);
+    b_.cold.Mov(Mem::Abs(f_.patchedAt), RDI);
+    b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
+    return at;
+  };
+  if (region_ != nullptr) {
+    // Into a homed slot: the slots are written out, the store lands, and
+    // the homes are read back.
+    WindowCheck(a_, target);
+    uint32_t slow = ColdHere();
+    StoreHomes(b_.cold);
+    guard(b_.cold);
+    Assembler::Label images;
+    b_.cold.Jcc(kBelow, images);
+    store(b_.cold);
+    LoadHomes(b_.cold);
+    uint32_t backField = b_.cold.JmpRel32();
+    b_.cold.Bind(images);
+    leave(true);
+    b_.JccCold(kBelow, slow);
+    guard(a_);
+    b_.JccCold(kBelow, leave(false));
+    store(a_);
+    b_.back.push_back({backField, a_.Size()});
+    return;
+  }
+  guard(a_);
+  b_.JccCold(kBelow, leave(false));
   store(a_);
 }
 
@@ -287,8 +506,16 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     if (blockStart_[k]) return;  // another way in: the value must come from memory there
     if (k < owner && f_.instructions[k].op == Code(Op::CALLUF)) native = true;
   }
+  const LoopRegion* later = regionOf_[owner] >= 0 ? &regions[regionOf_[owner]] : nullptr;
+  auto homeOf = [](const LoopRegion* region, Reg r) {
+    if (region == nullptr) return false;
+    for (const Home& h : region->homes) {
+      if (h.reg == r) return true;
+    }
+    return false;
+  };
   for (Reg r : kPool) {
-    if (held_[r] == 0 && !(native && CallerSaved(r))) {
+    if (held_[r] == 0 && !(native && CallerSaved(r)) && !homeOf(region_, r) && !homeOf(later, r)) {
       if (r != src) a_.Mov(r, src);
       held_[r] = slot;
       return;
@@ -304,9 +531,10 @@ void OptimizingEmitter::StoreResult(int n, Reg src) {
     return;
   }
   uint32_t d = Constant(w);
-  if (d >= 0x80000000u) {
+  if (!f_.InRegion(d, 4) && !OwnData(Mem::Abs(d))) {
+    // Anywhere else it may be a homed slot or another image's instructions.
     a_.MovImm(RDX, d);
-    a_.Mov(Mem::At(RDX), src);
+    CheckedStore(Mem::At(RDX), src, false, false);
     return;
   }
   // Every fixed destination inside the region is an operand word that the
@@ -327,21 +555,59 @@ void OptimizingEmitter::Plain() {
   if (x.op == Code(Op::CALLUF)) DropCallerSaved();
 }
 
-void OptimizingEmitter::JumpTo(Addr targetWord) {
-  int target = f_.IndexAt(Constant(targetWord));
-  b_.Jmp(a_, target);
+void OptimizingEmitter::JumpTo(Addr targetWord) { Go(f_.IndexAt(Constant(targetWord))); }
+
+Reg OptimizingEmitter::ReadSlot(int n, Reg dst) {
+  if (int h = HomeOf(n); h >= 0) return static_cast<Reg>(h);
+  bool dynamic;
+  Mem m = Stack(n, dst, &dynamic);
+  if (dynamic) {
+    GuardedLoad(dst, m);
+  } else {
+    a_.Mov(dst, m);
+  }
+  return dst;
 }
 
-int32_t OptimizingEmitter::Emit(size_t i) {
+void OptimizingEmitter::WriteSlot(int n, Reg src, Reg scratch) {
+  if (int h = HomeOf(n); h >= 0) {
+    if (h != src) a_.Mov(static_cast<Reg>(h), src);
+    return;
+  }
+  bool dynamic;
+  Mem m = Stack(n, scratch, &dynamic);
+  if (dynamic) {
+    CheckedStore(m, src, false, false);
+  } else {
+    a_.Mov(m, src);
+  }
+}
+
+int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   i_ = i;
   const Instruction& x = f_.instructions[i];
   at_ = x.at;
   next_ = x.at + 4 * x.words;
   if (blockStart_[i]) held_.fill(0);
+  region_ = regionOf_[i] >= 0 ? &regions[regionOf_[i]] : nullptr;
+  if (region_ != nullptr && region_->first == i) {
+    for (const Home& h : region_->homes) held_[h.reg] = 0;
+    if (i > 0) {
+      switch (static_cast<Op>(f_.instructions[i - 1].op)) {
+        case Op::JMP: case Op::RETURN: case Op::RETURNNUM: case Op::HALT: case Op::XALT: break;
+        default: EnterRegion(a_); break;  // the predecessor falls through into the region
+      }
+    }
+  }
+  *hot = a_.Size();
 
   // Entered from elsewhere (a return, an alt, a resumed run) the values this
   // code expects in registers are loaded from their words first.
   int32_t reload = -1;
+  if (region_ != nullptr) {
+    reload = static_cast<int32_t>(ColdHere());
+    EnterRegion(b_.cold);
+  }
   for (Reg r : kPool) {
     if (held_[r] == 0) continue;
     if (reload < 0) reload = static_cast<int32_t>(ColdHere());
@@ -371,56 +637,38 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       break;
     }
     case Op::MOVM:
-      a_.Mov(RAX, Address(1, RAX));
+      GuardedLoad(RAX, Address(1, RAX));
       StoreResult(2, RAX);
       break;
     case Op::MOVMM: {
       Value v = Operand(1, RAX);
       Reg src = InRegister(v, RAX);
-      a_.Mov(RDX, Address(2, RDX));
+      GuardedLoad(RDX, Address(2, RDX));
       CheckedStore(Mem::At(RDX), src, false, false);
       break;
     }
     case Op::MOVS: {
       Value v = Operand(1, RAX);
-      Reg src = InRegister(v, RAX);
-      bool dynamic;
-      Mem m = Stack(2, RDX, &dynamic);
-      if (dynamic) {
-        CheckedStore(m, src, false, false);
-      } else {
-        a_.Mov(m, src);
-      }
+      WriteSlot(2, InRegister(v, RAX), RDX);
       break;
     }
-    case Op::MOVSM: {
-      bool dynamic;
-      a_.Mov(RAX, Stack(1, RAX, &dynamic));
-      StoreResult(2, RAX);
+    case Op::MOVSM:
+      StoreResult(2, ReadSlot(1, RAX));
       break;
-    }
     case Op::MOVMS:
-    case Op::MOVSS: {
-      bool dynamic;
-      a_.Mov(RAX, x.op == Code(Op::MOVMS) ? Address(1, RAX) : Stack(1, RAX, &dynamic));
-      Mem m = Stack(2, RDX, &dynamic);
-      if (dynamic) {
-        CheckedStore(m, RAX, false, false);
-      } else {
-        a_.Mov(m, RAX);
-      }
+      GuardedLoad(RAX, Address(1, RAX));
+      WriteSlot(2, RAX, RDX);
       break;
-    }
-    case Op::MOVMSM: {
-      bool dynamic;
-      a_.Mov(RAX, Stack(1, RAX, &dynamic));
-      a_.Mov(RAX, Mem::At(RAX));
+    case Op::MOVSS:
+      WriteSlot(2, ReadSlot(1, RAX), RDX);
+      break;
+    case Op::MOVMSM:
+      GuardedLoad(RAX, Mem::At(ReadSlot(1, RAX)));
       StoreResult(2, RAX);
       break;
-    }
     case Op::MOVMMM:
-      a_.Mov(RAX, Address(1, RAX));
-      a_.Mov(RAX, Mem::At(RAX));
+      GuardedLoad(RAX, Address(1, RAX));
+      GuardedLoad(RAX, Mem::At(RAX));
       StoreResult(2, RAX);
       break;
     case Op::LEAS: {
@@ -559,7 +807,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
     case Op::INC: case Op::DEC: {
       bool inc = x.op == Code(Op::INC);
       Value v = Operand(1, RDX);
-      if (v.imm && v.value < 0x80000000u && !f_.InRegion(v.value, 4)) {
+      if (v.imm && v.value < 0x80000000u && OwnData(Mem::Abs(v.value))) {
         a_.IncDec(inc, Mem::Abs(v.value));
       } else {
         Reg r = InRegister(v, RDX);
@@ -569,6 +817,10 @@ int32_t OptimizingEmitter::Emit(size_t i) {
     }
     case Op::INCS: case Op::DECS: {
       bool inc = x.op == Code(Op::INCS);
+      if (int h = HomeOf(1); h >= 0) {
+        a_.AluImm(inc ? kAdd : kSub, static_cast<Reg>(h), 1);
+        break;
+      }
       bool dynamic;
       Mem m = Stack(1, RDX, &dynamic);
       if (dynamic) {
@@ -622,10 +874,10 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       int target = f_.IndexAt(Constant(at_ + 8));
       if (target <= static_cast<int>(i_) && !(v.imm && v.value != 0)) Poll();
       if (v.imm) {
-        if (v.value == 0) b_.Jmp(a_, target);
+        if (v.value == 0) Go(target);
       } else {
         a_.Test(v.reg, v.reg);
-        b_.Jcc(a_, kEqual, target);
+        GoIf(kEqual, target);
       }
       break;
     }
@@ -648,11 +900,12 @@ int32_t OptimizingEmitter::Emit(size_t i) {
         a_.Cmp64(RSP, RCX);
         const int target = f_.IndexAt(Constant(at_ + 4));
         uint32_t deep = ColdHere();
-        b_.Jmp(b_.cold, target);  // no room for another host call: a plain jump
+        const bool entry = regionOf_[target] >= 0;
+        b_.Jmp(b_.cold, target, entry);  // no room for another host call: a plain jump
         b_.JccCold(kBelowEqual, deep);
-        b_.rel.push_back({false, a_.CallRel32(), target});
+        b_.rel.push_back({false, a_.CallRel32(), target, entry});
         a_.AluImm(kCmp, RAX, next_);
-        b_.JccCold(kNotEqual, ColdDispatch());
+        b_.JccCold(kNotEqual, ColdDispatch(true));
       } else {
         Plain();
       }
@@ -677,6 +930,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       // landing checks the address.
       a_.Cmp64(RSP, R15);
       b_.JccCold(kAboveEqual, ColdDispatch());
+      a_.MovImm(RDI, at_);  // for the landing, should the address be bad
       a_.Ret();
       break;
     }
@@ -714,6 +968,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       Plain();
       break;
   }
+  if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) StoreHomes(a_);  // falling out
   // Values read by this instruction have been used.
   for (Reg r : kPool) {
     if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;

@@ -46,7 +46,8 @@ class CodeBuilder {
   struct RelFix {
     bool cold;
     uint32_t field;
-    int target;  // instruction index, or kExitRoutine
+    int target;          // instruction index, or kExitRoutine
+    bool entry = false;  // the target's entry from outside, not its hot code
   };
   struct TableFix {
     bool cold;
@@ -56,12 +57,18 @@ class CodeBuilder {
     uint32_t field;
     uint32_t coldOffset;
   };
+  struct BackFix {  // a cold rel32 field that jumps back into the hot code
+    uint32_t field;
+    uint32_t hotOffset;
+  };
 
   explicit CodeBuilder(const ImageFacts& facts) : facts(facts) {}
 
   // rel32 jumps to an instruction's code or to the exit routine.
-  void Jmp(Assembler& a, int target) { rel.push_back({&a == &cold, a.JmpRel32(), target}); }
-  void Jcc(Assembler& a, Cond c, int target) { rel.push_back({&a == &cold, a.JccRel32(c), target}); }
+  void Jmp(Assembler& a, int target, bool entry = false) { rel.push_back({&a == &cold, a.JmpRel32(), target, entry}); }
+  void Jcc(Assembler& a, Cond c, int target, bool entry = false) {
+    rel.push_back({&a == &cold, a.JccRel32(c), target, entry});
+  }
   // A hot conditional jump to what the cold code holds at `coldOffset`.
   void JccCold(Cond c, uint32_t coldOffset) { toCold.push_back({hot.JccRel32(c), coldOffset}); }
 
@@ -77,6 +84,21 @@ class CodeBuilder {
   std::vector<RelFix> rel;
   std::vector<TableFix> table;
   std::vector<ColdFix> toCold;
+  std::vector<BackFix> back;
+};
+
+// A loop region: a run of instructions without calls, natives, halts,
+// returns, alts or SP changes, around a backward jump. Within it the stack
+// slots at `homes` live in registers; they are loaded wherever the region is
+// entered and written back wherever it is left (and by the fault handler).
+struct Home {
+  uint32_t distance;  // the slot is SP minus this
+  Reg reg;
+};
+struct LoopRegion {
+  size_t first, last;  // instruction indexes
+  std::vector<Home> homes;
+  uint32_t minDistance, maxDistance;
 };
 
 // Emits the optimized code of each instruction in order; see
@@ -84,9 +106,12 @@ class CodeBuilder {
 class OptimizingEmitter {
  public:
   explicit OptimizingEmitter(CodeBuilder& builder);
-  // Emits instruction i; returns the cold offset of its reload stub (the
-  // entry for jumps from elsewhere) or -1 when its hot code is that entry.
-  int32_t Emit(size_t i);
+  // Emits instruction i, starting with any code that only its predecessor's
+  // fall-through runs; *hot is where jumps from inside its block land.
+  // Returns the cold offset of its entry stub (for jumps from elsewhere) or
+  // -1 when its hot code is that entry.
+  int32_t Emit(size_t i, uint32_t* hot);
+  std::vector<LoopRegion> regions;
   // Which instruction each piece of cold code belongs to: cold offset and
   // instruction index, ascending.
   std::vector<std::pair<uint32_t, size_t>> coldOwners;
@@ -106,13 +131,29 @@ class OptimizingEmitter {
   Mem Stack(int n, Reg scratch, bool* dynamic);
   void StoreResult(int n, Reg src);      // through destination operand n
   void CheckedStore(Mem target, Reg src, bool increment, bool decrement);
+  void GuardedLoad(Reg dst, Mem source);
+  Reg ReadSlot(int n, Reg dst);          // stack operand n: its home, or dst loaded
+  void WriteSlot(int n, Reg src, Reg scratch);  // a read that may see a home's slot
+  void WindowCheck(Assembler& a, Mem target);  // leaves jb pending: hit
+  bool OwnData(Mem m) const;             // a fixed address in the image's own block, past its instructions
+  void LoadHomes(Assembler& a);
+  void StoreHomes(Assembler& a);
+  void EnterRegion(Assembler& a);        // checks the slots, loads the homes
+  int HomeOf(int n) const;               // the home of stack operand n, or -1
+  bool IsHome(Reg r) const;
+  void Go(int target);                   // jmp from hot code
+  void GoIf(Cond c, int target);         // jcc from hot code
+  bool Inside(int target) const;
+  void FindRegions();
   void Forward(Addr slot, Reg src);
   void DropCallerSaved();
   void Trap(Cond c);                     // conditional jump to a cold ud2
   void Poll();                           // a cold ud1 when a stop was requested
   void Plain();                          // this instruction from its template
   uint32_t ColdHere();                   // the cold offset, owned by this instruction
-  uint32_t ColdDispatch();               // cold code that goes to the bytecode address in eax
+  // Cold code that goes to the bytecode address in eax; `returned`: reached
+  // by a host return, the returning instruction's address in edi.
+  uint32_t ColdDispatch(bool returned = false);
   void JumpTo(Addr target);              // to a target word's instruction, or through the table
 
   CodeBuilder& b_;
@@ -120,6 +161,9 @@ class OptimizingEmitter {
   const ImageFacts& f_;
   std::vector<uint64_t> patched_;        // per word of the region
   std::vector<bool> blockStart_;
+  std::vector<int> regionOf_;            // per instruction, or -1
+  const LoopRegion* region_ = nullptr;   // of the instruction being emitted
+  Addr ownEnd_ = 0;                      // end of the image's own block
   std::array<Addr, 16> held_{};          // slot whose value each register holds, 0 = none
   size_t i_ = 0;
   Addr at_ = 0, next_ = 0;
