@@ -161,6 +161,60 @@ OptimizingEmitter::OptimizingEmitter(CodeBuilder& builder) : b_(builder), a_(bui
   uint32_t own = ScriptMemory::Instance().SizeOf(f_.start);
   ownEnd_ = static_cast<Addr>(f_.start + std::max(own, f_.length));
   FindRegions();
+  FindRedundantPolls();
+}
+
+// Where a backward jump lands on straight code that reaches another
+// backward jump, that one's poll serves the cycle; the other must itself
+// poll whatever follows its target.
+void OptimizingEmitter::FindRedundantPolls() {
+  const size_t count = f_.instructions.size();
+  quietJump_.assign(count, false);
+  auto jumpTarget = [&](size_t k) {
+    const Instruction& x = f_.instructions[k];
+    if (x.op != Code(Op::JMP) || Patched(x.at + 4)) return -1;
+    return f_.IndexAt(Constant(x.at + 4));
+  };
+  auto backward = [&](int k) { int t = jumpTarget(k); return t >= 0 && t <= k; };
+  // The first jump straight code from t runs into, or -1.
+  auto reach = [&](int t) {
+    for (size_t k = static_cast<size_t>(t); k < count; ++k) {
+      switch (static_cast<Op>(f_.instructions[k].op)) {
+        case Op::JMP: return static_cast<int>(k);
+        case Op::IF: case Op::XALT: case Op::CALL: case Op::CALLUF: case Op::RETURN: case Op::RETURNNUM:
+        case Op::HALT:
+          return -1;
+        default: break;
+      }
+    }
+    return -1;
+  };
+  auto terminal = [&](int c) {
+    int r = reach(jumpTarget(c));
+    return r < 0 || r == c || !backward(r);
+  };
+  for (size_t k = 0; k < count; ++k) {
+    if (!backward(static_cast<int>(k))) continue;
+    int c = reach(jumpTarget(k));
+    quietJump_[k] = c >= 0 && c != static_cast<int>(k) && backward(c) && terminal(c);
+  }
+}
+
+// A compare whose result only the next instruction, an IF, tests: the IF
+// branches on the compare's flags (the word is still written).
+bool OptimizingEmitter::FusesWithNext() const {
+  const size_t k = i_ + 1;
+  if (k >= f_.instructions.size() || blockStart_[k] || regionOf_[k] != regionOf_[i_]) return false;
+  const Instruction& branch = f_.instructions[k];
+  if (branch.op != Code(Op::IF) || Patched(at_ + 12) || Constant(at_ + 12) != branch.at + 4) return false;
+  if (Patched(branch.at + 8)) return false;
+  int target = f_.IndexAt(Constant(branch.at + 8));
+  return target > static_cast<int>(k);  // forward: no poll between
+}
+
+void OptimizingEmitter::ColdGo(int target) {
+  if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold);
+  b_.Jmp(b_.cold, target, !Inside(target) && target >= 0 && regionOf_[target] >= 0);
 }
 
 // Loop regions: maximal runs of instructions that keep SP and control to
@@ -321,8 +375,7 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
 void OptimizingEmitter::Go(int target) {
   if (region_ != nullptr && !Inside(target)) {
     uint32_t cold = ColdHere();
-    StoreHomes(b_.cold);
-    b_.Jmp(b_.cold, target, target >= 0 && regionOf_[target] >= 0);
+    ColdGo(target);
     uint32_t field = a_.JmpRel32();
     b_.toCold.push_back({field, cold});
     return;
@@ -333,8 +386,7 @@ void OptimizingEmitter::Go(int target) {
 void OptimizingEmitter::GoIf(Cond c, int target) {
   if (region_ != nullptr && !Inside(target)) {
     uint32_t cold = ColdHere();
-    StoreHomes(b_.cold);
-    b_.Jmp(b_.cold, target, target >= 0 && regionOf_[target] >= 0);
+    ColdGo(target);
     b_.JccCold(c, cold);
     return;
   }
@@ -604,14 +656,23 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   // Entered from elsewhere (a return, an alt, a resumed run) the values this
   // code expects in registers are loaded from their words first.
   int32_t reload = -1;
-  if (region_ != nullptr) {
+  const bool fused = fused_ == i;
+  if (region_ != nullptr || fused) {
     reload = static_cast<int32_t>(ColdHere());
-    EnterRegion(b_.cold);
+    if (region_ != nullptr) EnterRegion(b_.cold);
   }
   for (Reg r : kPool) {
     if (held_[r] == 0) continue;
     if (reload < 0) reload = static_cast<int32_t>(ColdHere());
     b_.cold.Mov(r, Mem::Abs(held_[r]));
+  }
+  if (fused) {  // the IF's own test, for ways in other than its compare
+    Assembler::Label taken, on;
+    b_.cold.Mov(RAX, Mem::Abs(at_ + 4));
+    b_.cold.Test(RAX, RAX);
+    b_.cold.Jcc(kNotEqual, on);
+    ColdGo(f_.IndexAt(Constant(at_ + 8)));
+    b_.cold.Bind(on);
   }
   if (reload >= 0) b_.Jmp(b_.cold, static_cast<int>(i));
 
@@ -781,6 +842,16 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
         a_.Alu(kCmp, left, y.reg);
       }
       a_.Setcc(c, RAX);
+      if (FusesWithNext()) {
+        const Addr word = Constant(at_ + 12);
+        for (Reg r : kPool) {
+          if (held_[r] == word) held_[r] = 0;
+        }
+        a_.Mov(Mem::Abs(word), RAX);
+        GoIf(static_cast<Cond>(c ^ 1), f_.IndexAt(Constant(next_ + 8)));
+        fused_ = i + 1;
+        break;
+      }
       StoreResult(3, RAX);
       break;
     }
@@ -866,6 +937,7 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
       break;
     }
     case Op::IF: {
+      if (fused_ == i) break;  // branched with its compare
       if (!stableTarget(2)) {
         Plain();
         break;
@@ -883,7 +955,7 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
     }
     case Op::JMP:
       if (stableTarget(1)) {
-        if (f_.IndexAt(Constant(at_ + 4)) <= static_cast<int>(i_)) Poll();
+        if (f_.IndexAt(Constant(at_ + 4)) <= static_cast<int>(i_) && !quietJump_[i_]) Poll();
         JumpTo(at_ + 4);
       } else {
         Plain();

@@ -145,6 +145,9 @@ class OptimizingEmitter {
   void GoIf(Cond c, int target);         // jcc from hot code
   bool Inside(int target) const;
   void FindRegions();
+  void FindRedundantPolls();
+  bool FusesWithNext() const;
+  void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
   void DropCallerSaved();
   void Trap(Cond c);                     // conditional jump to a cold ud2
@@ -164,6 +167,8 @@ class OptimizingEmitter {
   std::vector<int> regionOf_;            // per instruction, or -1
   const LoopRegion* region_ = nullptr;   // of the instruction being emitted
   Addr ownEnd_ = 0;                      // end of the image's own block
+  std::vector<bool> quietJump_;          // backward jumps another jump's poll covers
+  size_t fused_ = SIZE_MAX;              // the IF that branched with its compare
   std::array<Addr, 16> held_{};          // slot whose value each register holds, 0 = none
   size_t i_ = 0;
   Addr at_ = 0, next_ = 0;

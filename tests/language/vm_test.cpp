@@ -404,6 +404,40 @@ TEST_P(VmTest, ACalledScriptsStoreIntoItsCallersInstructionsIsSeen) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(caller, g)), 9);
 }
 
+TEST_P(VmTest, ALoopReadsAWordAcrossTwoLocalsItIsChanging) {
+  // Distance 6 reads the upper half of the local at 8 and the lower half
+  // of the local at 4, both counted up in the loop.
+  Assembler a;
+  Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+  Label g = a.NewLabel(), n = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(8)});
+  a.Emit(Op::MOVS, {Imm(0x11223344u), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0x55667788u), Imm(8)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::INCS, {Imm(8)});
+  a.Emit(Op::MOVSM, {Imm(6), Ref(g)});
+  a.Emit(Op::DEC, {Ref(n)});
+  a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Emit(Op::JMP, {Ref(top)});
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  a.Bind(n);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g))), 0x33475566u);
+}
+
 TEST_P(VmTest, EnteringInTheMiddleOfStraightCodeReadsOperandWords) {
   // MOVM patches ADD.x and ADD follows at once. A return into ADD itself must
   // see the word as it stands, not a value kept elsewhere meanwhile.
