@@ -127,6 +127,7 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
       const x64::Instruction& last = facts.instructions[r.last];
       HomeRange h{facts.instructions[r.first].at, last.at + 4 * last.words, {}};
       for (const x64::Home& home : r.homes) h.homes.push_back({home.distance, home.reg});
+      for (const x64::WordHome& word : r.words) h.words.push_back({word.word, word.xmm});
       homes.push_back(std::move(h));
     }
   } else {
@@ -210,11 +211,12 @@ std::optional<Addr> NativeTranslator::InstructionAt(uint64_t pc) const {
   return decoded_[static_cast<size_t>(it - nativeOffsets_.begin()) - 1].at;
 }
 
-void NativeTranslator::WriteOutHomes(Addr instruction, const uint64_t* regs) const {
+void NativeTranslator::WriteOutHomes(Addr instruction, const uint64_t* regs, const uint32_t* xmm) const {
   for (const HomeRange& r : homes_) {
     if (instruction < r.first || instruction >= r.end) continue;
     const Addr sp = static_cast<Addr>(regs[3]);  // rbx
     for (const auto& [distance, reg] : r.homes) StoreWord(sp - distance, static_cast<Word>(regs[reg]));
+    for (const auto& [word, x] : r.words) StoreWord(word, static_cast<Word>(xmm[x]));
   }
 }
 

@@ -60,9 +60,9 @@ class NativeTranslator {
   // The opcode the instruction had before its word became a native address.
   uint32_t OpcodeAt(Addr instruction) const;
   // After a fault at `instruction`, with the host registers as the fault
-  // left them (rax..r15), writes out the stack slots its loop region keeps in
-  // registers.
-  void WriteOutHomes(Addr instruction, const uint64_t* regs) const;
+  // left them (rax..r15, the low dwords of xmm0-15), writes out the stack
+  // slots and operand words its loop region keeps in registers.
+  void WriteOutHomes(Addr instruction, const uint64_t* regs, const uint32_t* xmm) const;
 
   // Native lengths in bytes of the templates, computed once per process.
   static uint32_t NativeLength(uint32_t entry);
@@ -71,6 +71,7 @@ class NativeTranslator {
   struct HomeRange {  // a loop region's instructions and its homed slots
     Addr first, end;
     std::vector<std::pair<uint32_t, uint8_t>> homes;  // SP distance, register
+    std::vector<std::pair<Addr, int>> words;         // operand word, xmm register
   };
   struct Decoded {
     Addr at;

@@ -28,6 +28,7 @@ struct VMContext::RunGuard {
   volatile uint64_t pc = 0;       // where translated code faulted
   volatile uint64_t rbx = 0;      // translated code's SP at the fault
   uint64_t regs[16] = {};         // rax..r15 at the fault in translated code
+  uint32_t xmm[16] = {};          // and the low dwords of xmm0-15
 };
 
 namespace {
@@ -86,6 +87,9 @@ void OnFault(int sig, siginfo_t* info, void* raw) {
       static constexpr int kOrder[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
                                          REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
       for (int r = 0; r < 16; ++r) g->regs[r] = static_cast<uint64_t>(uc->uc_mcontext.gregs[kOrder[r]]);
+      if (uc->uc_mcontext.fpregs != nullptr) {
+        for (int x = 0; x < 16; ++x) g->xmm[x] = uc->uc_mcontext.fpregs->_xmm[x].element[0];
+      }
       siglongjmp(g->env, 1);
     }
   }
@@ -350,7 +354,7 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
     f.instruction = translator->InstructionAt(guard.pc).value_or(image.Start());
     op = translator->OpcodeAt(f.instruction);
     // What a loop kept in registers is the script's memory as of the fault.
-    translator->WriteOutHomes(f.instruction, guard.regs);
+    translator->WriteOutHomes(f.instruction, guard.regs, guard.xmm);
     sp = static_cast<Addr>(guard.rbx);
     Addr before = sp;
     if (guard.signal == SIGILL && IsStopTrap(guard.pc)) {

@@ -164,6 +164,23 @@ void Assembler::ShiftRightLogicalImm(Reg r, uint8_t count) {
   OpRR({0xC1}, 5, r);
   Byte(count);
 }
+void Assembler::MovdToXmm(int xmm, Reg src) {
+  Byte(0x66);
+  OpRR({0x0F, 0x6E}, static_cast<uint8_t>(xmm), src);
+}
+void Assembler::MovdToXmm(int xmm, Mem src) {
+  Byte(0x66);
+  Op({0x0F, 0x6E}, static_cast<uint8_t>(xmm), src);
+}
+void Assembler::MovdFromXmm(Reg dst, int xmm) {
+  Byte(0x66);
+  OpRR({0x0F, 0x7E}, static_cast<uint8_t>(xmm), dst);
+}
+void Assembler::MovdFromXmm(Mem dst, int xmm) {
+  Byte(0x66);
+  Op({0x0F, 0x7E}, static_cast<uint8_t>(xmm), dst);
+}
+
 void Assembler::Lea(Reg dst, Mem src) { Op({0x8D}, dst, src); }
 
 void Assembler::Push(Reg r) {

@@ -272,9 +272,23 @@ void OptimizingEmitter::FindRegions() {
         }
       }
     }
+    // The aligned operand words the region's fixed destinations patch.
+    std::vector<Addr> words;
+    for (size_t k = s; k <= e; ++k) {
+      const Instruction& x = f_.instructions[k];
+      const OpcodeInfo& info = kOpcodes[x.op];
+      for (int o = 0; o < info.operands; ++o) {
+        Addr w = x.at + 4 * (o + 1);
+        if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
+        Addr d = Constant(w);
+        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
+        if (std::find(words.begin(), words.end(), d) == words.end() && words.size() < 16) words.push_back(d);
+      }
+    }
     if (loops && !uses.empty()) {
       std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
-      LoopRegion r{s, e, {}, UINT32_MAX, 0};
+      LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
+      for (size_t k = 0; k < words.size(); ++k) r.words.push_back({words[k], static_cast<int>(k)});
       for (size_t h = 0; h < uses.size() && h < std::size(kHomeRegs); ++h) {
         r.homes.push_back({uses[h].first, kHomeRegs[h]});
         r.minDistance = std::min(r.minDistance, uses[h].first);
@@ -312,10 +326,20 @@ bool OptimizingEmitter::IsHome(Reg r) const {
 
 void OptimizingEmitter::LoadHomes(Assembler& a) {
   for (const Home& h : region_->homes) a.Mov(h.reg, Mem::At(RBX, -static_cast<int32_t>(h.distance)));
+  for (const WordHome& h : region_->words) a.MovdToXmm(h.xmm, Mem::Abs(h.word));
 }
 
 void OptimizingEmitter::StoreHomes(Assembler& a) {
   for (const Home& h : region_->homes) a.Mov(Mem::At(RBX, -static_cast<int32_t>(h.distance)), h.reg);
+  for (const WordHome& h : region_->words) a.MovdFromXmm(Mem::Abs(h.word), h.xmm);
+}
+
+int OptimizingEmitter::XmmOf(Addr word) const {
+  if (region_ == nullptr) return -1;
+  for (const WordHome& h : region_->words) {
+    if (h.word == word) return h.xmm;
+  }
+  return -1;
 }
 
 // The homes' slots must lie in the stack, or the loads could fault where
@@ -361,13 +385,22 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
     a_.Mov(dst, source);
     return;
   }
-  WindowCheck(a_, source);
+  // A homed slot or a homed operand word: written out first.
   uint32_t cold = ColdHere();
-  Assembler::Label back;
   StoreHomes(b_.cold);
   b_.cold.Mov(dst, source);
   uint32_t field = b_.cold.JmpRel32();
+  WindowCheck(a_, source);
   b_.JccCold(kBelow, cold);
+  if (!region_->words.empty()) {
+    if (source.absolute) {
+      a_.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
+    } else {
+      a_.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(source.disp + 3 - f_.start)));
+    }
+    a_.AluImm(kCmp, RDI, f_.length + 3);
+    b_.JccCold(kBelow, cold);
+  }
   a_.Mov(dst, source);
   b_.back.push_back({field, a_.Size()});
 }
@@ -404,7 +437,11 @@ OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
   for (Reg r : kPool) {
     if (held_[r] == w) return {false, 0, r};
   }
-  a_.Mov(scratch, Mem::Abs(w));
+  if (int x = XmmOf(w); x >= 0) {
+    a_.MovdFromXmm(scratch, x);
+  } else {
+    a_.Mov(scratch, Mem::Abs(w));
+  }
   return {false, 0, scratch};
 }
 
@@ -591,7 +628,21 @@ void OptimizingEmitter::StoreResult(int n, Reg src) {
   }
   // Every fixed destination inside the region is an operand word that the
   // translation reads at run time, so it needs no check.
-  a_.Mov(Mem::Abs(d), src);
+  if (int x = XmmOf(d); x >= 0) {
+    a_.MovdToXmm(x, src);
+  } else if (region_ != nullptr && !region_->words.empty() && (d & 3) != 0) {
+    // Across two words, one of them perhaps at home in a register.
+    uint32_t cold = ColdHere();
+    StoreHomes(b_.cold);
+    b_.cold.Mov(Mem::Abs(d), src);
+    LoadHomes(b_.cold);
+    uint32_t field = b_.cold.JmpRel32();
+    uint32_t jump = a_.JmpRel32();
+    b_.toCold.push_back({jump, cold});
+    b_.back.push_back({field, a_.Size()});
+  } else {
+    a_.Mov(Mem::Abs(d), src);
+  }
   Forward(d, src);
 }
 
@@ -847,7 +898,11 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
         for (Reg r : kPool) {
           if (held_[r] == word) held_[r] = 0;
         }
-        a_.Mov(Mem::Abs(word), RAX);
+        if (int xmm = XmmOf(word); xmm >= 0) {
+          a_.MovdToXmm(xmm, RAX);
+        } else {
+          a_.Mov(Mem::Abs(word), RAX);
+        }
         GoIf(static_cast<Cond>(c ^ 1), f_.IndexAt(Constant(next_ + 8)));
         fused_ = i + 1;
         break;

@@ -89,16 +89,22 @@ class CodeBuilder {
 
 // A loop region: a run of instructions without calls, natives, halts,
 // returns, alts or SP changes, around a backward jump. Within it the stack
-// slots at `homes` live in registers; they are loaded wherever the region is
-// entered and written back wherever it is left (and by the fault handler).
+// slots at `homes` live in registers and the operand words it patches in xmm
+// registers; they are loaded wherever the region is entered and written back
+// wherever it is left (and by the fault handler).
 struct Home {
   uint32_t distance;  // the slot is SP minus this
   Reg reg;
+};
+struct WordHome {  // a patched operand word kept in the low dword of an xmm register
+  Addr word;
+  int xmm;
 };
 struct LoopRegion {
   size_t first, last;  // instruction indexes
   std::vector<Home> homes;
   uint32_t minDistance, maxDistance;
+  std::vector<WordHome> words;
 };
 
 // Emits the optimized code of each instruction in order; see
@@ -140,6 +146,7 @@ class OptimizingEmitter {
   void StoreHomes(Assembler& a);
   void EnterRegion(Assembler& a);        // checks the slots, loads the homes
   int HomeOf(int n) const;               // the home of stack operand n, or -1
+  int XmmOf(Addr word) const;            // the xmm home of an operand word, or -1
   bool IsHome(Reg r) const;
   void Go(int target);                   // jmp from hot code
   void GoIf(Cond c, int target);         // jcc from hot code
