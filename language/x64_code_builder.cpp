@@ -164,9 +164,9 @@ OptimizingEmitter::OptimizingEmitter(CodeBuilder& builder) : b_(builder), a_(bui
   FindRedundantPolls();
 }
 
-// Where a backward jump lands on straight code that reaches another
-// backward jump, that one's poll serves the cycle; the other must itself
-// poll whatever follows its target.
+// Where a backward jump lands on straight code that runs into another
+// backward jump, that one's poll serves the cycle. The jumps so skipped form
+// chains that strictly descend, so each ends at a jump that polls.
 void OptimizingEmitter::FindRedundantPolls() {
   const size_t count = f_.instructions.size();
   quietJump_.assign(count, false);
@@ -189,14 +189,10 @@ void OptimizingEmitter::FindRedundantPolls() {
     }
     return -1;
   };
-  auto terminal = [&](int c) {
-    int r = reach(jumpTarget(c));
-    return r < 0 || r == c || !backward(r);
-  };
   for (size_t k = 0; k < count; ++k) {
     if (!backward(static_cast<int>(k))) continue;
     int c = reach(jumpTarget(k));
-    quietJump_[k] = c >= 0 && c != static_cast<int>(k) && backward(c) && terminal(c);
+    quietJump_[k] = c >= 0 && c != static_cast<int>(k) && backward(c);
   }
 }
 
@@ -584,8 +580,8 @@ void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool d
 }
 
 void OptimizingEmitter::Forward(Addr slot, Reg src) {
-  for (Reg r : kPool) {
-    if (held_[r] == slot) held_[r] = 0;
+  for (Reg r : kPool) {  // whatever the store overlaps is stale
+    if (held_[r] != 0 && uint64_t(held_[r]) + 4 > slot && held_[r] < uint64_t(slot) + 4) held_[r] = 0;
   }
   if (!(slot - f_.start < f_.length) || (slot & 3) != 0) return;
   int owner = f_.IndexHolding(slot);

@@ -274,9 +274,9 @@ class ProgramGenerator {
               inc = a_.NewLabel(), guard = a_.NewLabel(), guardIf = a_.NewLabel(), out = a_.NewLabel();
         a_.Emit(Op::MOV, {Imm(1 + Pick(6)), counter});
         a_.Emit(Op::MOVS, {Imm(Pick(3)), Imm(d)});
-        if (Chance(20)) {  // straight into the body through a patched jump
+        if (Chance(20)) {  // straight into the body, or to the test's IF, through a patched jump
           Label jump = a_.NewLabel();
-          a_.Emit(Op::MOV, {Ref(body), OperandOf(jump, 1)});
+          a_.Emit(Op::MOV, {Ref(Chance(50) ? body : branch), OperandOf(jump, 1)});
           a_.Bind(jump);
           a_.Emit(Op::JMP, {Imm(0)});
         }

@@ -438,6 +438,45 @@ TEST_P(VmTest, ALoopReadsAWordAcrossTwoLocalsItIsChanging) {
   EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g))), 0x33475566u);
 }
 
+TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
+  // ADD.x gets the counter, is read back through a pointer, and then has its
+  // upper half (and the lower half of ADD.y) overwritten by a misaligned store.
+  Assembler a;
+  Label top = a.NewLabel(), add = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+  Label g1 = a.NewLabel(), g2 = a.NewLabel(), n = a.NewLabel(), ptr = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add, 1)});
+  a.Emit(Op::MOVMMM, {Ref(ptr), Ref(g1)});
+  a.Emit(Op::MOV, {Imm(0x00050007u), Ref(add, 6)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0x10000000u), Ref(g2)});
+  a.Emit(Op::DEC, {Ref(n)});
+  a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Emit(Op::JMP, {Ref(top)});
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  for (Label l : {g1, g2, n}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  a.Bind(ptr);
+  a.Raw(OperandOf(add, 1));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g1)), 3);
+  EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g2))), 3u + 0x70000u + 0x10000005u);
+}
+
 TEST_P(VmTest, EnteringInTheMiddleOfStraightCodeReadsOperandWords) {
   // MOVM patches ADD.x and ADD follows at once. A return into ADD itself must
   // see the word as it stands, not a value kept elsewhere meanwhile.
