@@ -654,6 +654,67 @@ void OptimizingEmitter::Plain() {
   if (x.op == Code(Op::CALLUF)) DropCallerSaved();
 }
 
+// A loop's back edge runs the few instructions it jumps to in place, up to
+// the next jump: the same effects in the same order, so only a fault could
+// tell, and none of the copied code can fault. Their cold code (exits, the
+// stop) is still theirs.
+bool OptimizingEmitter::Copyable(size_t k) const {
+  if (region_ == nullptr || regionOf_[k] < 0 || &regions[regionOf_[k]] != region_) return false;
+  const Instruction& x = f_.instructions[k];
+  auto homed = [&](int n) {
+    Addr w = x.at + 4 * n;
+    if (Patched(w)) return false;
+    for (const Home& h : region_->homes) {
+      if (h.distance == Constant(w)) return true;
+    }
+    return false;
+  };
+  auto fixedWord = [&](int n) {  // a fixed destination among the operand words
+    Addr w = x.at + 4 * n;
+    return !Patched(w) && f_.InRegion(Constant(w), 4) && (Constant(w) & 3) == 0;
+  };
+  switch (static_cast<Op>(x.op)) {
+    case Op::MOVSM: return homed(1) && fixedWord(2);
+    case Op::MOVS: return homed(2);
+    case Op::INCS: case Op::DECS: return homed(1);
+    case Op::MOV: return fixedWord(2);
+    case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: case Op::MUL:
+    case Op::CMPBE: case Op::CMPLE: case Op::CMPAB: case Op::CMPME: case Op::CMPEQ: case Op::CMPNE:
+      return fixedWord(3);
+    case Op::IF: return !Patched(x.at + 8) && f_.IndexAt(Constant(x.at + 8)) >= 0;
+    case Op::JMP: return !Patched(x.at + 4) && f_.IndexAt(Constant(x.at + 4)) >= 0;
+    default: return false;
+  }
+}
+
+void OptimizingEmitter::JumpOrCopy(size_t jump, int depth) {
+  const Addr targetWord = f_.instructions[jump].at + 4;
+  const int target = f_.IndexAt(Constant(targetWord));
+  size_t end = static_cast<size_t>(target);
+  if (depth > 0 && Inside(target)) {
+    for (; end < f_.instructions.size() && end - target < 6 && Copyable(end); ++end) {
+      if (f_.instructions[end].op == Code(Op::JMP)) break;
+    }
+  }
+  const bool copy = depth > 0 && Inside(target) && end < f_.instructions.size() && end - target < 6 &&
+                    Copyable(end) && f_.instructions[end].op == Code(Op::JMP) && end != jump;
+  if (!copy) {
+    i_ = jump;
+    Go(target);
+    return;
+  }
+  held_.fill(0);  // as where the target starts a block
+  for (size_t k = static_cast<size_t>(target); k < end; ++k) Body(k);
+  // The jump that ends the copy, with its own poll.
+  i_ = end;
+  at_ = f_.instructions[end].at;
+  next_ = at_ + 8;
+  const int next = f_.IndexAt(Constant(at_ + 4));
+  if (next <= static_cast<int>(end) && !quietJump_[end]) Poll();
+  held_.fill(0);
+  JumpOrCopy(end, depth - 1);
+}
+
 void OptimizingEmitter::JumpTo(Addr targetWord) { Go(f_.IndexAt(Constant(targetWord))); }
 
 Reg OptimizingEmitter::ReadSlot(int n, Reg dst) {
@@ -722,7 +783,16 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
     b_.cold.Bind(on);
   }
   if (reload >= 0) b_.Jmp(b_.cold, static_cast<int>(i));
+  Body(i);
+  return reload;
+}
 
+// The code of instruction i, where control reaches it in this block.
+void OptimizingEmitter::Body(size_t i) {
+  i_ = i;
+  const Instruction& x = f_.instructions[i];
+  at_ = x.at;
+  next_ = x.at + 4 * x.words;
   auto stableTarget = [&](int n) {
     Addr w = at_ + 4 * n;
     return !Patched(w) && f_.IndexAt(Constant(w)) >= 0;
@@ -1007,7 +1077,7 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
     case Op::JMP:
       if (stableTarget(1)) {
         if (f_.IndexAt(Constant(at_ + 4)) <= static_cast<int>(i_) && !quietJump_[i_]) Poll();
-        JumpTo(at_ + 4);
+        JumpOrCopy(i, 2);
       } else {
         Plain();
       }
@@ -1096,7 +1166,6 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   for (Reg r : kPool) {
     if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;
   }
-  return reload;
 }
 
 }  // namespace tv::x64

@@ -165,6 +165,9 @@ class OptimizingEmitter {
   // by a host return, the returning instruction's address in edi.
   uint32_t ColdDispatch(bool returned = false);
   void JumpTo(Addr target);              // to a target word's instruction, or through the table
+  void Body(size_t i);
+  bool Copyable(size_t k) const;
+  void JumpOrCopy(size_t jump, int depth);  // the jump at `jump`, or its target's code in place
 
   CodeBuilder& b_;
   Assembler& a_;

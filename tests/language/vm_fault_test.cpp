@@ -273,6 +273,7 @@ struct Spinner {
   // `counter` a word that grows while it runs.
   std::function<void(Assembler&, std::vector<Label>& loop, Label& counter)> build;
   uint32_t spDelta;  // SP at the stop minus SP at the start of the run
+  bool localCounts = false;  // the local below SP counts the iterations too
 };
 
 std::vector<Spinner> Spinners() {
@@ -307,6 +308,33 @@ std::vector<Spinner> Spinners() {
          a.Raw(Imm(1));
        },
        static_cast<uint32_t>(-4)},
+      {"ForLoopOverALocal",  // for (k = 0; k != -1; k++) counter++; as the compiler lays it out
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label test = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), inc = a.NewLabel(), body = a.NewLabel(),
+               out = a.NewLabel();
+         a.Emit(Op::ADDSP, {Imm(4)});
+         a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+         a.Bind(test);
+         loop.push_back(a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)}));
+         a.Bind(cmp);
+         loop.push_back(a.Emit(Op::CMPNE, {Imm(0), Imm(-1), OperandOf(branch, 1)}));
+         a.Bind(branch);
+         loop.push_back(a.Emit(Op::IF, {Imm(0), Ref(out)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(body)}));
+         a.Bind(inc);
+         loop.push_back(a.Emit(Op::INCS, {Imm(4)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(test)}));
+         a.Bind(body);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(inc)}));
+         a.Bind(out);
+         a.Emit(Op::SUBSP, {Imm(4)});
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       4, true},
       {"LoopOnPlainCode",  // a store into its own instructions first
        [](Assembler& a, std::vector<Label>& loop, Label& counter) {
          counter = a.NewLabel();
@@ -357,6 +385,7 @@ TEST_P(VmFaultTest, AStopRequestFromAnotherThreadEndsAScriptThatNeverEnds) {
     EXPECT_TRUE(inLoop) << std::hex << f.instruction - m.image;
     EXPECT_EQ(m.ctx.SP(), sp + c.spDelta);
     EXPECT_GE(m.WordAt(Machine::LabelOffset(a, counter)), 100000);
+    if (c.localCounts) EXPECT_GE(LoadWord(m.ctx.SP() - 4), 99999) << "the local kept in a register is written out";
   }
 }
 
