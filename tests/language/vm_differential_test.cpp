@@ -252,17 +252,11 @@ class ProgramGenerator {
       case 11: case 12: {  // a counted loop
         if (depth >= 2) return;
         Operand counter = Global(kCounters + depth);
-        Label top = a_.NewLabel(), cmp = a_.NewLabel(), branch = a_.NewLabel(), out = a_.NewLabel();
+        Label top = a_.NewLabel(), out = a_.NewLabel();
         a_.Emit(Op::MOV, {Imm(1 + Pick(4)), counter});
         a_.Bind(top);
         Statements(1 + Pick(4), depth + 1);
-        a_.Emit(Op::DEC, {counter});
-        a_.Emit(Op::MOVM, {counter, OperandOf(cmp, 1)});
-        a_.Bind(cmp);
-        a_.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
-        a_.Bind(branch);
-        a_.Emit(Op::IF, {Imm(0), Ref(out)});
-        a_.Emit(Op::JMP, {Ref(top)});
+        CountDown(a_, counter, top, out);
         a_.Bind(out);
         return;
       }
@@ -271,7 +265,7 @@ class ProgramGenerator {
         const Operand counter = Global(kCounters + depth);  // bounds the loop whatever the body does
         const uint32_t d = LocalDistance(1 + Pick(fn().locals - 1));
         Label test = a_.NewLabel(), cmp = a_.NewLabel(), branch = a_.NewLabel(), body = a_.NewLabel(),
-              inc = a_.NewLabel(), guard = a_.NewLabel(), guardIf = a_.NewLabel(), out = a_.NewLabel();
+              inc = a_.NewLabel(), out = a_.NewLabel();
         a_.Emit(Op::MOV, {Imm(1 + Pick(6)), counter});
         a_.Emit(Op::MOVS, {Imm(Pick(3)), Imm(d)});
         if (Chance(20)) {  // straight into the body, or to the test's IF, through a patched jump
@@ -289,13 +283,7 @@ class ProgramGenerator {
         a_.Emit(Op::JMP, {Ref(body)});
         a_.Bind(inc);
         a_.Emit(Op::INCS, {Imm(d)});
-        a_.Emit(Op::DEC, {counter});
-        a_.Emit(Op::MOVM, {counter, OperandOf(guard, 1)});
-        a_.Bind(guard);
-        a_.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(guardIf, 1)});
-        a_.Bind(guardIf);
-        a_.Emit(Op::IF, {Imm(0), Ref(out)});
-        a_.Emit(Op::JMP, {Ref(test)});
+        CountDown(a_, counter, test, out);
         a_.Bind(body);
         loopWords_.push_back(cmp);
         Statements(1 + Pick(4), depth + 1);

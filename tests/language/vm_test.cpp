@@ -338,7 +338,7 @@ TEST_P(VmTest, CodeThatChangesItselfRunsAsWritten) {
   {  // The same through a computed destination, twice, in a loop.
     Assembler a;
     Label top = a.NewLabel(), store = a.NewLabel(), add = a.NewLabel(), g = a.NewLabel(), n = a.NewLabel();
-    Label cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+    Label out = a.NewLabel();
     a.Emit(Op::MOV, {Imm(2), Ref(n)});
     a.Bind(top);
     a.Emit(Op::MOV, {OperandOf(add, 2), OperandOf(store, 2)});  // store's destination := add.y
@@ -346,13 +346,7 @@ TEST_P(VmTest, CodeThatChangesItselfRunsAsWritten) {
     a.Emit(Op::MOV, {Imm(100), Imm(0)});
     a.Bind(add);
     a.Emit(Op::ADD, {Ref(g), Imm(1), Ref(g)});  // g := &g + y, y rewritten to 100 before it runs
-    a.Emit(Op::DEC, {Ref(n)});
-    a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
-    a.Bind(cmp);
-    a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
-    a.Bind(branch);
-    a.Emit(Op::IF, {Imm(0), Ref(out)});
-    a.Emit(Op::JMP, {Ref(top)});
+    CountDown(a, Ref(n), top, out);
     a.Bind(out);
     a.Emit(Op::RETURN);
     a.Bind(g);
@@ -408,7 +402,7 @@ TEST_P(VmTest, ALoopReadsAWordAcrossTwoLocalsItIsChanging) {
   // Distance 6 reads the upper half of the local at 8 and the lower half
   // of the local at 4, both counted up in the loop.
   Assembler a;
-  Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+  Label top = a.NewLabel(), out = a.NewLabel();
   Label g = a.NewLabel(), n = a.NewLabel();
   a.Emit(Op::ADDSP, {Imm(8)});
   a.Emit(Op::MOVS, {Imm(0x11223344u), Imm(4)});
@@ -418,13 +412,7 @@ TEST_P(VmTest, ALoopReadsAWordAcrossTwoLocalsItIsChanging) {
   a.Emit(Op::INCS, {Imm(4)});
   a.Emit(Op::INCS, {Imm(8)});
   a.Emit(Op::MOVSM, {Imm(6), Ref(g)});
-  a.Emit(Op::DEC, {Ref(n)});
-  a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
-  a.Bind(cmp);
-  a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
-  a.Bind(branch);
-  a.Emit(Op::IF, {Imm(0), Ref(out)});
-  a.Emit(Op::JMP, {Ref(top)});
+  CountDown(a, Ref(n), top, out);
   a.Bind(out);
   a.Emit(Op::SUBSP, {Imm(8)});
   a.Emit(Op::RETURN);
@@ -442,7 +430,7 @@ TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
   // ADD.x gets the counter, is read back through a pointer, and then has its
   // upper half (and the lower half of ADD.y) overwritten by a misaligned store.
   Assembler a;
-  Label top = a.NewLabel(), add = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+  Label top = a.NewLabel(), add = a.NewLabel(), out = a.NewLabel();
   Label g1 = a.NewLabel(), g2 = a.NewLabel(), n = a.NewLabel(), ptr = a.NewLabel();
   a.Emit(Op::ADDSP, {Imm(4)});
   a.Emit(Op::MOVS, {Imm(0), Imm(4)});
@@ -454,13 +442,7 @@ TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
   a.Emit(Op::MOV, {Imm(0x00050007u), Ref(add, 6)});
   a.Bind(add);
   a.Emit(Op::ADD, {Imm(0), Imm(0x10000000u), Ref(g2)});
-  a.Emit(Op::DEC, {Ref(n)});
-  a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
-  a.Bind(cmp);
-  a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
-  a.Bind(branch);
-  a.Emit(Op::IF, {Imm(0), Ref(out)});
-  a.Emit(Op::JMP, {Ref(top)});
+  CountDown(a, Ref(n), top, out);
   a.Bind(out);
   a.Emit(Op::SUBSP, {Imm(4)});
   a.Emit(Op::RETURN);
