@@ -236,6 +236,41 @@ TEST_P(VmFaultTest, EachFaultStopsTheRunInOrder) {
   }
 }
 
+TEST_P(VmFaultTest, AFaultOnTheWayBackToALoopsTestIsItsInstructions) {
+  // The step runs first by the jump at the body's end; its read of a slot
+  // just below the stack, one too many to live in a register, faults there.
+  Assembler a;
+  Label test = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), step = a.NewLabel(), body = a.NewLabel();
+  Label out = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(28)});
+  for (uint32_t d = 4; d <= 24; d += 4) a.Emit(Op::MOVS, {Imm(0), Imm(d)});
+  a.Bind(test);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(3), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Emit(Op::JMP, {Ref(body)});
+  a.Bind(step);
+  a.Emit(Op::INCS, {Imm(4)});
+  Label far = a.Emit(Op::MOVSM, {Imm(36), OperandOf(cmp, 2)});  // SP - 36 = bottom - 4
+  a.Emit(Op::JMP, {Ref(test)});
+  a.Bind(body);
+  for (uint32_t d = 8; d <= 24; d += 4) a.Emit(Op::INCS, {Imm(d)});
+  a.Emit(Op::JMP, {Ref(step)});
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(28)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, GetParam()), 0);
+  ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::StackUnderflow);
+  EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, far));
+  EXPECT_EQ(LoadWord(m.ctx.SP() - 4), 1) << "the step's increment is written out";
+}
+
 TEST_P(VmFaultTest, TheContextRunsAgainAfterAFault) {
   Machine m;
   Assembler bad;
