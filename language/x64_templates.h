@@ -17,7 +17,7 @@
 //
 // Register use: eax, ecx, edx, edi are scratch; ebx caches SP and is stored
 // back before native calls and at every exit; r15 holds the host stack
-// height at entry. rbp, rsi, r8-r14 belong to the optimizing emitter. Every control
+// height at entry. rbp, rsi, r8-r14 and xmm0-15 belong to the optimizing emitter. Every control
 // transfer goes through the image's own jump table, so it can only land on an
 // instruction of the image; the fast path compares the target word with its
 // translated value and jumps directly.
