@@ -28,6 +28,7 @@ class NativeTranslator {
   static constexpr uint32_t kEntryStub = 47;  // template index of the entry stub
   static constexpr int kDeoptimize = 2;       // native result: continue on the plain translation
   static constexpr int kBadReturn = 3;        // native result: the return at IP popped no instruction
+  static constexpr int kStopped = 4;          // native result: stopped on request at the return at IP
 
   enum class Mode { Plain, Optimized };
 

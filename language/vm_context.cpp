@@ -325,6 +325,10 @@ int VMContext::RunNative(ExecutableImage& image) {
   auto entry = reinterpret_cast<Entry>(static_cast<uintptr_t>(own_->Code()));
   while (true) {
     int result = entry(image.translator()->NativeAddressOf(IP()));
+    if (result == NativeTranslator::kStopped) {
+      fault_ = {FaultKind::Stopped, IP(), 0};
+      return kFault;
+    }
     if (result == NativeTranslator::kBadReturn) {
       // As the interpreter leaves it: SP before the pop, RET as set.
       regs_->sp = static_cast<Word>(SP() + 4);

@@ -11,6 +11,7 @@ namespace tv::x64 {
 namespace {
 constexpr int NativeDeoptimize = 2;  // as NativeTranslator::kDeoptimize
 constexpr int NativeBadReturn = 3;   // as NativeTranslator::kBadReturn
+constexpr int NativeStopped = 4;     // as NativeTranslator::kStopped
 }  // namespace
 
 int ImageFacts::IndexAt(Addr a) const {
@@ -484,7 +485,20 @@ uint32_t OptimizingEmitter::ColdHere() {
 uint32_t OptimizingEmitter::ColdDispatch(bool returned) {
   Assembler& c = b_.cold;
   uint32_t at = ColdHere();
-  Assembler::Label trap, bad;
+  Assembler::Label trap, go;
+  // Returns that go elsewhere than their call can loop without any jump:
+  // a stop is polled here, reported at the return with SP before its pop.
+  c.AluImm(kCmp, Mem::Abs(f_.stopFlag), 0);
+  c.Jcc(kEqual, go);
+  c.AluImm(kAdd, RBX, 4);
+  if (returned) {
+    c.Mov(Mem::Abs(f_.ip), RDI);
+  } else {
+    c.MovImm(Mem::Abs(f_.ip), at_);
+  }
+  c.MovImm(RAX, static_cast<uint32_t>(NativeStopped));
+  b_.Jmp(c, CodeBuilder::kExitRoutine);
+  c.Bind(go);
   c.AluImm(kSub, RAX, f_.start);
   c.Byte(0xC1);  // ror eax, 2: a misaligned address becomes huge
   c.Byte(0xC8);
@@ -1086,15 +1100,25 @@ void OptimizingEmitter::Body(size_t i) {
       if (stableTarget(1)) {
         // A host call beside the script's own: its return lands here, and
         // goes on only if the script returned where this call said.
-        Poll();
         a_.MovImm(Mem::At(RBX), next_);
         a_.AluImm(kAdd, RBX, 4);
         a_.Lea64(RCX, Mem::At(R15, -kHostCallRoom));
         a_.Cmp64(RSP, RCX);
         const int target = f_.IndexAt(Constant(at_ + 4));
+        // No room for another host call: a plain jump. Only recursion without
+        // end gets here, and calls that always return cannot run forever
+        // without a backward jump, so the stop is polled here alone.
         uint32_t deep = ColdHere();
         const bool entry = regionOf_[target] >= 0;
-        b_.Jmp(b_.cold, target, entry);  // no room for another host call: a plain jump
+        Assembler::Label go;
+        b_.cold.AluImm(kCmp, Mem::Abs(f_.stopFlag), 0);
+        b_.cold.Jcc(kEqual, go);
+        b_.cold.AluImm(kSub, RBX, 4);  // SP as the call found it
+        b_.cold.Byte(0x0F);
+        b_.cold.Byte(0xB9);
+        b_.cold.Byte(0xC0);
+        b_.cold.Bind(go);
+        b_.Jmp(b_.cold, target, entry);
         b_.JccCold(kBelowEqual, deep);
         b_.rel.push_back({false, a_.CallRel32(), target, entry});
         a_.AluImm(kCmp, RAX, next_);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -307,7 +308,7 @@ struct Spinner {
   // Emits the program; `loop` receives the instructions the stop may name,
   // `counter` a word that grows while it runs.
   std::function<void(Assembler&, std::vector<Label>& loop, Label& counter)> build;
-  uint32_t spDelta;  // SP at the stop minus SP at the start of the run
+  std::vector<uint32_t> spDeltas;  // SP at the stop minus SP at the start of the run, as may be
   bool localCounts = false;  // the local below SP counts the iterations too
 };
 
@@ -329,7 +330,7 @@ std::vector<Spinner> Spinners() {
          a.Bind(counter);
          a.Raw(Imm(1));
        },
-       0},
+       {0}},
       {"EndlessRecursion",  // each call drops its return address again
        [](Assembler& a, std::vector<Label>& loop, Label& counter) {
          counter = a.NewLabel();
@@ -342,7 +343,35 @@ std::vector<Spinner> Spinners() {
          a.Bind(counter);
          a.Raw(Imm(1));
        },
-       static_cast<uint32_t>(-4)},
+       {static_cast<uint32_t>(-4)}},
+      {"ReturnsToTheTop",  // no jump at all: every return goes back to the start
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel();
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::PUSH, {Ref(top)}));
+         loop.push_back(a.Emit(Op::RETURN));
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       {4}},
+      {"CallsThatReturnToTheTop",  // each callee replaces its return address
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel(), f = a.NewLabel();
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::CALL, {Ref(f)}));
+         a.Emit(Op::RETURN);
+         a.Bind(f);
+         loop.push_back(a.Emit(Op::SUBSP, {Imm(4)}));
+         loop.push_back(a.Emit(Op::PUSH, {Ref(top)}));
+         loop.push_back(a.Emit(Op::RETURN));
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       {0, 4}},  // at the call or at the return
       {"ForLoopOverALocal",  // for (k = 0; k != -1; k++) counter++; as the compiler lays it out
        [](Assembler& a, std::vector<Label>& loop, Label& counter) {
          counter = a.NewLabel();
@@ -369,7 +398,7 @@ std::vector<Spinner> Spinners() {
          a.Bind(counter);
          a.Raw(Imm(1));
        },
-       4, true},
+       {4}, true},
       {"LoopOnPlainCode",  // a store into its own instructions first
        [](Assembler& a, std::vector<Label>& loop, Label& counter) {
          counter = a.NewLabel();
@@ -386,7 +415,7 @@ std::vector<Spinner> Spinners() {
          a.Bind(target);
          a.Raw(Ref(dummy, 4));
        },
-       0},
+       {0}},
   };
 }
 
@@ -418,7 +447,7 @@ TEST_P(VmFaultTest, AStopRequestFromAnotherThreadEndsAScriptThatNeverEnds) {
     bool inLoop = false;
     for (Label l : loop) inLoop |= f.instruction == m.image + Machine::LabelOffset(a, l);
     EXPECT_TRUE(inLoop) << std::hex << f.instruction - m.image;
-    EXPECT_EQ(m.ctx.SP(), sp + c.spDelta);
+    EXPECT_NE(std::find(c.spDeltas.begin(), c.spDeltas.end(), m.ctx.SP() - sp), c.spDeltas.end()) << m.ctx.SP() - sp;
     EXPECT_GE(m.WordAt(Machine::LabelOffset(a, counter)), 100000);
     if (c.localCounts) EXPECT_GE(LoadWord(m.ctx.SP() - 4), 99999) << "the local kept in a register is written out";
   }
