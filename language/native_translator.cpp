@@ -75,6 +75,7 @@ void NativeTranslator::Release() {
   nativeOffsets_.clear();
   decoded_.clear();
   coldRanges_.clear();
+  homes_.clear();
 }
 
 int NativeTranslator::Build(Addr start, uint32_t length, Mode mode) {
@@ -104,7 +105,8 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   x64::ImageFacts facts{start, length, {}, context_.IpAddress(), context_.SpAddress(), context_.RetAddress(),
                         context_.StackLowAddress(), context_.StackHighAddress(),
                         context_.StackTop() - context_.StackBottom(), NativeFunctions::Instance().Base(),
-                        NativeFunctions::Instance().RegionSize()};
+                        NativeFunctions::Instance().RegionSize(), VMContext::StopFlagAddress(),
+                        context_.GuardLowAddress(), context_.GuardSpanAddress(), context_.PatchedAtAddress()};
   for (const Decoded& d : decoded) facts.instructions.push_back({d.at, d.op, d.words, d.targets});
 
   x64::CodeBuilder b(facts);
@@ -116,13 +118,18 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   std::vector<uint32_t> hotOffset(count);
   std::vector<int32_t> reload(count, -1);
   std::vector<std::pair<uint32_t, size_t>> coldOwners;
+  std::vector<HomeRange> homes;
   if (mode == Mode::Optimized) {
     x64::OptimizingEmitter emitter(b);
-    for (size_t i = 0; i < count; ++i) {
-      hotOffset[i] = b.hot.Size();
-      reload[i] = emitter.Emit(i);
-    }
+    for (size_t i = 0; i < count; ++i) reload[i] = emitter.Emit(i, &hotOffset[i]);
     coldOwners = std::move(emitter.coldOwners);
+    for (const x64::LoopRegion& r : emitter.regions) {
+      const x64::Instruction& last = facts.instructions[r.last];
+      HomeRange h{facts.instructions[r.first].at, last.at + 4 * last.words, {}};
+      for (const x64::Home& home : r.homes) h.homes.push_back({home.distance, home.reg});
+      for (const x64::WordHome& word : r.words) h.words.push_back({word.word, word.xmm});
+      homes.push_back(std::move(h));
+    }
   } else {
     for (size_t i = 0; i < count; ++i) {
       const x64::Instruction& x = facts.instructions[i];
@@ -147,8 +154,10 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   for (const auto& f : b.rel) {
     uint32_t field = f.field + (f.cold ? coldStart : 0);
     uint32_t target = f.target == x64::CodeBuilder::kExitRoutine ? exitRoutine : hotOffset[f.target];
+    if (f.entry && f.target >= 0 && reload[f.target] >= 0) target = coldStart + static_cast<uint32_t>(reload[f.target]);
     patch(field, target - (field + 4));
   }
+  for (const auto& f : b.back) patch(coldStart + f.field, f.hotOffset - (coldStart + f.field + 4));
   for (const auto& f : b.table) patch(f.field + (f.cold ? coldStart : 0), block + tableOffset);
   for (const auto& f : b.toCold) patch(f.field, coldStart + f.coldOffset - (f.field + 4));
 
@@ -169,6 +178,7 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   coldEnd_ = coldEnd;
   nativeOffsets_ = std::move(hotOffset);
   decoded_ = std::move(decoded);
+  homes_ = std::move(homes);
   for (auto [offset, index] : coldOwners) coldRanges_.emplace_back(coldStart + offset, decoded_[index].at);
   // Only now, with all code emitted from the untouched image, do the opcode
   // words become native addresses.
@@ -199,6 +209,15 @@ std::optional<Addr> NativeTranslator::InstructionAt(uint64_t pc) const {
   auto it = std::upper_bound(nativeOffsets_.begin(), nativeOffsets_.end(), offset);
   if (it == nativeOffsets_.begin()) return std::nullopt;  // the entry stub or the exit routine
   return decoded_[static_cast<size_t>(it - nativeOffsets_.begin()) - 1].at;
+}
+
+void NativeTranslator::WriteOutHomes(Addr instruction, const uint64_t* regs, const uint32_t* xmm) const {
+  for (const HomeRange& r : homes_) {
+    if (instruction < r.first || instruction >= r.end) continue;
+    const Addr sp = static_cast<Addr>(regs[3]);  // rbx
+    for (const auto& [distance, reg] : r.homes) StoreWord(sp - distance, static_cast<Word>(regs[reg]));
+    for (const auto& [word, x] : r.words) StoreWord(word, static_cast<Word>(xmm[x]));
+  }
 }
 
 uint32_t NativeTranslator::OpcodeAt(Addr instruction) const {

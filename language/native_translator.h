@@ -7,9 +7,10 @@
 // optimized one (the default) takes operand words that no instruction of the
 // image writes as constants, and hands values that one instruction patches
 // into the next ones' operand words over in registers within a straight run
-// of code (the words are still written). A store that lands in the image's
-// own instructions makes the run leave with kDeoptimize; the context then
-// continues on the plain translation.
+// of code (the words are still written). Within loops that neither call nor
+// move SP, the hottest stack slots live in registers (see x64_code_builder.h).
+// A store that lands in any live image's instructions makes the run leave
+// with kDeoptimize; the context then continues on plain translations.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ class NativeTranslator {
  public:
   static constexpr uint32_t kEntryStub = 47;  // template index of the entry stub
   static constexpr int kDeoptimize = 2;       // native result: continue on the plain translation
+  static constexpr int kBadReturn = 3;        // native result: the return at IP popped no instruction
+  static constexpr int kStopped = 4;          // native result: stopped on request at the return at IP
 
   enum class Mode { Plain, Optimized };
 
@@ -57,11 +60,20 @@ class NativeTranslator {
   uint32_t AltTargetCount(Addr instruction) const;
   // The opcode the instruction had before its word became a native address.
   uint32_t OpcodeAt(Addr instruction) const;
+  // After a fault at `instruction`, with the host registers as the fault
+  // left them (rax..r15, the low dwords of xmm0-15), writes out the stack
+  // slots and operand words its loop region keeps in registers.
+  void WriteOutHomes(Addr instruction, const uint64_t* regs, const uint32_t* xmm) const;
 
   // Native lengths in bytes of the templates, computed once per process.
   static uint32_t NativeLength(uint32_t entry);
 
  private:
+  struct HomeRange {  // a loop region's instructions and its homed slots
+    Addr first, end;
+    std::vector<std::pair<uint32_t, uint8_t>> homes;  // SP distance, register
+    std::vector<std::pair<Addr, int>> words;         // operand word, xmm register
+  };
   struct Decoded {
     Addr at;
     uint8_t op;
@@ -83,6 +95,7 @@ class NativeTranslator {
   std::vector<uint32_t> nativeOffsets_;  // per instruction, ascending
   std::vector<std::pair<uint32_t, Addr>> coldRanges_;  // start offset of a stub, its instruction
   uint32_t coldStart_ = 0, coldEnd_ = 0;
+  std::vector<HomeRange> homes_;
 };
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 #include "language/instruction_walk.h"
 #include "language/native_functions.h"
@@ -26,14 +27,35 @@ struct VMContext::RunGuard {
   volatile uint64_t address = 0;  // what the faulting access named
   volatile uint64_t pc = 0;       // where translated code faulted
   volatile uint64_t rbx = 0;      // translated code's SP at the fault
+  uint64_t regs[16] = {};         // rax..r15 at the fault in translated code
+  uint32_t xmm[16] = {};          // and the low dwords of xmm0-15
 };
 
 namespace {
 
 thread_local VMContext::RunGuard* tGuard = nullptr;
 // Process-wide: a signal handler or watchdog does not know which context runs.
+// Translated code tests a copy of the flag at a fixed script address.
 std::atomic<bool> gStopRequest{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<std::atomic<uint32_t>*> gStopWord{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);
+static_assert(sizeof(std::atomic<uint32_t>) == 4);
+
+Addr StopWordAddress() {
+  static const Addr word = [] {
+    Addr a = ScriptMemory::Instance().Allocate(4);
+    if (a == 0) {
+      std::fputs("No script memory for the stop flag.\n", stderr);
+      std::abort();
+    }
+    auto* w = new (HostPtr(a)) std::atomic<uint32_t>(0);
+    gStopWord.store(w);
+    // A request made while the word was being set up is not lost.
+    if (gStopRequest.load()) w->store(1, std::memory_order_relaxed);
+    return a;
+  }();
+  return word;
+}
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction gPrevious[NSIG];
 constexpr uint64_t kScriptReach = 0x100010000ull;  // 4 GiB and a word past it
@@ -62,6 +84,12 @@ void OnFault(int sig, siginfo_t* info, void* raw) {
       g->address = address;
       g->pc = pc;
       g->rbx = static_cast<uint64_t>(uc->uc_mcontext.gregs[REG_RBX]);
+      static constexpr int kOrder[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
+                                         REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
+      for (int r = 0; r < 16; ++r) g->regs[r] = static_cast<uint64_t>(uc->uc_mcontext.gregs[kOrder[r]]);
+      if (uc->uc_mcontext.fpregs != nullptr) {
+        for (int x = 0; x < 16; ++x) g->xmm[x] = uc->uc_mcontext.fpregs->_xmm[x].element[0];
+      }
       siglongjmp(g->env, 1);
     }
   }
@@ -76,6 +104,13 @@ void OnFault(int sig, siginfo_t* info, void* raw) {
     return;
   }
   signal(sig, SIG_DFL);  // the faulting instruction runs again and ends the process as usual
+}
+
+// Translated code stops on request with ud1, and traps with ud2.
+bool IsStopTrap(uint64_t pc) {
+  if (!ScriptMemory::Instance().IsCode(pc)) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(pc));
+  return bytes[0] == 0x0F && bytes[1] == 0xB9;
 }
 
 void InstallFaultHandler() {
@@ -116,6 +151,7 @@ ExecutableImage::~ExecutableImage() {
   if (protected_) ScriptMemory::Instance().UnprotectInstructions(start_);
   auto& list = context_.images_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  context_.UpdateGuard();
 }
 
 // ---------------------------------------------------------------------------
@@ -123,6 +159,7 @@ ExecutableImage::~ExecutableImage() {
 VMContext::VMContext(Engine engine) : engine_(engine) {
   InstallFaultHandler();
   NativeFunctions::Instance();  // the stubs exist before any image names them
+  StopWordAddress();
   Addr regs = ScriptMemory::Instance().Allocate(sizeof(Registers));
   if (regs == 0) {
     std::fputs("No script memory for the machine registers.\n", stderr);
@@ -202,6 +239,7 @@ std::unique_ptr<ExecutableImage> VMContext::Prepare(Addr start, uint32_t length,
     if (image->translator_->Build(start, length) != 0) return fail();
   }
   images_.push_back(image.get());
+  UpdateGuard();
   ScriptMemory::Instance().ProtectInstructions(start, length);
   image->protected_ = true;
   if (result) *result = 0;
@@ -214,8 +252,44 @@ ExecutableImage* VMContext::ImageAt(Addr ip) const {
   return nullptr;
 }
 
-void VMContext::RequestStop() { gStopRequest.store(true, std::memory_order_relaxed); }
-void VMContext::ClearStopRequest() { gStopRequest.store(false, std::memory_order_relaxed); }
+void VMContext::UpdateGuard() {
+  uint64_t low = UINT32_MAX, high = 0;
+  for (const ExecutableImage* image : images_) {
+    low = std::min<uint64_t>(low, image->Start());
+    high = std::max<uint64_t>(high, uint64_t(image->Start()) + image->Length());
+  }
+  regs_->guardLow = static_cast<Word>(high > low ? low : 0);
+  regs_->guardSpan = static_cast<Word>(high > low ? high - low + 3 : 0);
+}
+
+// A computed store landed near some image's instructions. When it changed
+// one, what optimized code took as constant may be stale: every live image
+// goes on with plain code, since plain stores are not checked.
+bool VMContext::Deoptimize() {
+  const Addr at = static_cast<Addr>(regs_->patchedAt);
+  bool hit = false;
+  for (const ExecutableImage* image : images_) {
+    hit |= uint64_t(at) + 4 > image->Start() && at < uint64_t(image->Start()) + image->Length();
+  }
+  if (!hit) return true;
+  for (ExecutableImage* image : images_) {
+    if (image->plain_ || !image->translator_) continue;
+    auto plain = std::make_unique<NativeTranslator>(*this);
+    if (plain->Rebuild(*image->translator_) != 0) return false;
+    image->plain_ = std::move(plain);
+  }
+  return true;
+}
+
+void VMContext::RequestStop() {
+  gStopRequest.store(true, std::memory_order_relaxed);
+  if (std::atomic<uint32_t>* w = gStopWord.load()) w->store(1, std::memory_order_relaxed);
+}
+void VMContext::ClearStopRequest() {
+  gStopRequest.store(false, std::memory_order_relaxed);
+  if (std::atomic<uint32_t>* w = gStopWord.load()) w->store(0, std::memory_order_relaxed);
+}
+Addr VMContext::StopFlagAddress() { return StopWordAddress(); }
 bool VMContext::StopRequested() { return gStopRequest.load(std::memory_order_relaxed); }
 
 int VMContext::Run() {
@@ -251,16 +325,20 @@ int VMContext::RunNative(ExecutableImage& image) {
   auto entry = reinterpret_cast<Entry>(static_cast<uintptr_t>(own_->Code()));
   while (true) {
     int result = entry(image.translator()->NativeAddressOf(IP()));
+    if (result == NativeTranslator::kStopped) {
+      fault_ = {FaultKind::Stopped, IP(), 0};
+      return kFault;
+    }
+    if (result == NativeTranslator::kBadReturn) {
+      // As the interpreter leaves it: SP before the pop, RET as set.
+      regs_->sp = static_cast<Word>(SP() + 4);
+      fault_ = {FaultKind::BadJumpTarget, IP(), static_cast<uint32_t>(LoadWord(SP() - 4))};
+      return kFault;
+    }
     if (result != NativeTranslator::kDeoptimize) return result;
-    // A store went into the image's own instructions: what the optimized
-    // code took as constant may have changed. Go on with plain code.
-    if (!image.plain_) {
-      auto plain = std::make_unique<NativeTranslator>(*this);
-      if (plain->Rebuild(*image.translator_) != 0) {
-        fault_ = {FaultKind::InvalidOpcode, IP(), 0};
-        return kFault;
-      }
-      image.plain_ = std::move(plain);
+    if (!Deoptimize()) {
+      fault_ = {FaultKind::InvalidOpcode, IP(), 0};
+      return kFault;
     }
   }
 }
@@ -279,8 +357,15 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
     if (translator == nullptr) translator = image.translator();
     f.instruction = translator->InstructionAt(guard.pc).value_or(image.Start());
     op = translator->OpcodeAt(f.instruction);
+    // What a loop kept in registers is the script's memory as of the fault.
+    translator->WriteOutHomes(f.instruction, guard.regs, guard.xmm);
     sp = static_cast<Addr>(guard.rbx);
     Addr before = sp;
+    if (guard.signal == SIGILL && IsStopTrap(guard.pc)) {
+      regs_->sp = static_cast<Word>(sp);
+      f.kind = FaultKind::Stopped;
+      return f;
+    }
     switch (static_cast<Op>(op)) {
       case Op::RETURN: case Op::RETURNNUM: case Op::POPM: before = sp + 4; break;
       case Op::CALL: if (guard.signal == SIGILL) before = sp - 4; break;

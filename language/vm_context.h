@@ -102,6 +102,8 @@ class VMContext {
   static void RequestStop();
   static void ClearStopRequest();
   static bool StopRequested();
+  // The script word that mirrors the request, for translated code.
+  static Addr StopFlagAddress();
 
   Engine engine() const { return engine_; }
   Addr IP() const { return static_cast<Addr>(regs_->ip); }
@@ -118,15 +120,24 @@ class VMContext {
   Addr RetAddress() const { return RegisterAddress(2); }
   Addr StackLowAddress() const { return RegisterAddress(3); }
   Addr StackHighAddress() const { return RegisterAddress(4); }
+  // The span of every live image's instructions (lowest start, bytes + 3),
+  // which translated code tests each computed store against, and the word
+  // where such a store leaves its address.
+  Addr GuardLowAddress() const { return RegisterAddress(5); }
+  Addr GuardSpanAddress() const { return RegisterAddress(6); }
+  Addr PatchedAtAddress() const { return RegisterAddress(7); }
 
  private:
   friend class ExecutableImage;
   struct Registers {  // lives in script memory: translated code addresses it
     Word ip, sp, ret, stackLow, stackHigh;
+    Word guardLow, guardSpan, patchedAt;
   };
 
   Addr RegisterAddress(int index) const { return ScriptMemory::ToAddr(regs_) + 4u * index; }
   ExecutableImage* ImageAt(Addr ip) const;
+  void UpdateGuard();
+  bool Deoptimize();
   int Interpret(const ExecutableImage& image, RunGuard& guard);
   int RunNative(ExecutableImage& image);
   VMFault ClassifySignal(const ExecutableImage& image, const RunGuard& guard);

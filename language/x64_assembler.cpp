@@ -101,12 +101,26 @@ void Assembler::Alu(AluOp op, Reg dst, Reg src) { OpRR({static_cast<uint8_t>((op
 void Assembler::Alu(AluOp op, Reg dst, Mem src) { Op({static_cast<uint8_t>((op << 3) | 3)}, dst, src); }
 void Assembler::Alu(AluOp op, Mem dst, Reg src) { Op({static_cast<uint8_t>((op << 3) | 1)}, src, dst); }
 
+namespace {
+bool FitsInt8(uint32_t imm) { return static_cast<int32_t>(imm) >= -128 && static_cast<int32_t>(imm) <= 127; }
+}  // namespace
+
 void Assembler::AluImm(AluOp op, Reg dst, uint32_t imm) {
+  if (FitsInt8(imm)) {
+    OpRR({0x83}, op, dst);
+    Byte(static_cast<uint8_t>(imm));
+    return;
+  }
   OpRR({0x81}, op, dst);
   Dword(imm);
 }
 
 void Assembler::AluImm(AluOp op, Mem dst, uint32_t imm) {
+  if (FitsInt8(imm)) {
+    Op({0x83}, op, dst);
+    Byte(static_cast<uint8_t>(imm));
+    return;
+  }
   Op({0x81}, op, dst);
   Dword(imm);
 }
@@ -115,6 +129,11 @@ void Assembler::Imul(Reg dst, Reg src) { OpRR({0x0F, 0xAF}, dst, src); }
 void Assembler::Imul(Reg dst, Mem src) { Op({0x0F, 0xAF}, dst, src); }
 
 void Assembler::ImulImm(Reg dst, Reg src, uint32_t imm) {
+  if (FitsInt8(imm)) {
+    OpRR({0x6B}, dst, src);
+    Byte(static_cast<uint8_t>(imm));
+    return;
+  }
   OpRR({0x69}, dst, src);
   Dword(imm);
 }
@@ -145,6 +164,23 @@ void Assembler::ShiftRightLogicalImm(Reg r, uint8_t count) {
   OpRR({0xC1}, 5, r);
   Byte(count);
 }
+void Assembler::MovdToXmm(int xmm, Reg src) {
+  Byte(0x66);
+  OpRR({0x0F, 0x6E}, static_cast<uint8_t>(xmm), src);
+}
+void Assembler::MovdToXmm(int xmm, Mem src) {
+  Byte(0x66);
+  Op({0x0F, 0x6E}, static_cast<uint8_t>(xmm), src);
+}
+void Assembler::MovdFromXmm(Reg dst, int xmm) {
+  Byte(0x66);
+  OpRR({0x0F, 0x7E}, static_cast<uint8_t>(xmm), dst);
+}
+void Assembler::MovdFromXmm(Mem dst, int xmm) {
+  Byte(0x66);
+  Op({0x0F, 0x7E}, static_cast<uint8_t>(xmm), dst);
+}
+
 void Assembler::Lea(Reg dst, Mem src) { Op({0x8D}, dst, src); }
 
 void Assembler::Push(Reg r) {

@@ -93,6 +93,11 @@ class Assembler {
   // mov eax, [index*4 + disp32]; returns the position of disp32.
   uint32_t LoadScaledEax(Reg index);
   void JmpReg(Reg r);                        // jmp r64
+  // movd between the low dword of xmm0-15 and a register or memory.
+  void MovdToXmm(int xmm, Reg src);
+  void MovdToXmm(int xmm, Mem src);
+  void MovdFromXmm(Reg dst, int xmm);
+  void MovdFromXmm(Mem dst, int xmm);
   void Ret() { Byte(0xC3); }
   void Ud2() {
     Byte(0x0F);

@@ -10,6 +10,8 @@ namespace tv::x64 {
 
 namespace {
 constexpr int NativeDeoptimize = 2;  // as NativeTranslator::kDeoptimize
+constexpr int NativeBadReturn = 3;   // as NativeTranslator::kBadReturn
+constexpr int NativeStopped = 4;     // as NativeTranslator::kStopped
 }  // namespace
 
 int ImageFacts::IndexAt(Addr a) const {
@@ -61,6 +63,7 @@ void CodeBuilder::EmitTemplate(const uint16_t* t, Addr at, Addr next, uint32_t t
         break;
       case kStubBase: hot.Dword(facts.stubBase); break;
       case kStubSpan: hot.Dword(facts.stubSpan); break;
+      case kStopFlag: hot.Dword(facts.stopFlag); break;
       case kTargetCount: hot.Dword(targets); break;
       case kExit:
         rel.push_back({false, hot.Size(), kExitRoutine});
@@ -156,6 +159,268 @@ OptimizingEmitter::OptimizingEmitter(CodeBuilder& builder) : b_(builder), a_(bui
     }
     for (uint32_t t = 0; t < x.targets; ++t) markTarget(static_cast<Addr>(LoadWord(x.at + 8 + 4 * t)));
   }
+  uint32_t own = ScriptMemory::Instance().SizeOf(f_.start);
+  ownEnd_ = static_cast<Addr>(f_.start + std::max(own, f_.length));
+  FindRegions();
+  FindRedundantPolls();
+}
+
+// Where a backward jump lands on straight code that runs into another
+// backward jump, that one's poll serves the cycle. The jumps so skipped form
+// chains that strictly descend, so each ends at a jump that polls.
+void OptimizingEmitter::FindRedundantPolls() {
+  const size_t count = f_.instructions.size();
+  quietJump_.assign(count, false);
+  auto jumpTarget = [&](size_t k) {
+    const Instruction& x = f_.instructions[k];
+    if (x.op != Code(Op::JMP) || Patched(x.at + 4)) return -1;
+    return f_.IndexAt(Constant(x.at + 4));
+  };
+  auto backward = [&](int k) { int t = jumpTarget(k); return t >= 0 && t <= k; };
+  // The first jump straight code from t runs into, or -1.
+  auto reach = [&](int t) {
+    for (size_t k = static_cast<size_t>(t); k < count; ++k) {
+      switch (static_cast<Op>(f_.instructions[k].op)) {
+        case Op::JMP: return static_cast<int>(k);
+        case Op::IF: case Op::XALT: case Op::CALL: case Op::CALLUF: case Op::RETURN: case Op::RETURNNUM:
+        case Op::HALT:
+          return -1;
+        default: break;
+      }
+    }
+    return -1;
+  };
+  for (size_t k = 0; k < count; ++k) {
+    if (!backward(static_cast<int>(k))) continue;
+    int c = reach(jumpTarget(k));
+    quietJump_[k] = c >= 0 && c != static_cast<int>(k) && backward(c);
+  }
+}
+
+// A compare whose result only the next instruction, an IF, tests: the IF
+// branches on the compare's flags (the word is still written).
+bool OptimizingEmitter::FusesWithNext() const {
+  const size_t k = i_ + 1;
+  if (k >= f_.instructions.size() || blockStart_[k] || regionOf_[k] != regionOf_[i_]) return false;
+  const Instruction& branch = f_.instructions[k];
+  if (branch.op != Code(Op::IF) || Patched(at_ + 12) || Constant(at_ + 12) != branch.at + 4) return false;
+  if (Patched(branch.at + 8)) return false;
+  int target = f_.IndexAt(Constant(branch.at + 8));
+  return target > static_cast<int>(k);  // forward: no poll between
+}
+
+void OptimizingEmitter::ColdGo(int target) {
+  if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold);
+  b_.Jmp(b_.cold, target, !Inside(target) && target >= 0 && regionOf_[target] >= 0);
+}
+
+// Loop regions: maximal runs of instructions that keep SP and control to
+// themselves, holding a backward jump, and whose fixed stack slots are worth
+// registers.
+void OptimizingEmitter::FindRegions() {
+  const size_t count = f_.instructions.size();
+  regionOf_.assign(count, -1);
+  auto target = [&](size_t k, int n) {
+    Addr w = f_.instructions[k].at + 4 * n;
+    return Patched(w) ? -1 : f_.IndexAt(Constant(w));
+  };
+  auto eligible = [&](size_t k) {
+    switch (static_cast<Op>(f_.instructions[k].op)) {
+      case Op::IF: return target(k, 2) >= 0;
+      case Op::JMP: return target(k, 1) >= 0;
+      case Op::MOVRETNUM: case Op::ADD: case Op::SUB: case Op::MUL: case Op::DIV: case Op::MOD: case Op::MOD2:
+      case Op::AND: case Op::OR: case Op::XOR: case Op::CPL: case Op::NOT: case Op::SHR: case Op::SHL:
+      case Op::INC: case Op::DEC: case Op::INCS: case Op::DECS: case Op::MOV: case Op::MOVM: case Op::MOVMM:
+      case Op::MOVS: case Op::MOVSM: case Op::MOVMS: case Op::MOVSS: case Op::MOVMSM: case Op::MOVMMM:
+      case Op::CMPBE: case Op::CMPLE: case Op::CMPAB: case Op::CMPME: case Op::CMPEQ: case Op::CMPNE:
+        return true;
+      default:
+        return false;
+    }
+  };
+  static constexpr Reg kHomeRegs[] = {R14, R13, R12, RBP, RSI, R11};
+  for (size_t s = 0; s < count;) {
+    if (!eligible(s)) {
+      ++s;
+      continue;
+    }
+    size_t e = s;
+    while (e + 1 < count && eligible(e + 1)) ++e;
+    bool loops = false;
+    std::vector<std::pair<uint32_t, uint32_t>> uses;  // distance, count
+    for (size_t k = s; k <= e; ++k) {
+      const Instruction& x = f_.instructions[k];
+      const OpcodeInfo& info = kOpcodes[x.op];
+      int n = x.op == Code(Op::IF) ? 2 : x.op == Code(Op::JMP) ? 1 : 0;
+      if (n > 0) {
+        int t = target(k, n);
+        loops |= t >= static_cast<int>(s) && t <= static_cast<int>(k);
+      }
+      for (int o = 0; o < info.operands; ++o) {
+        Addr w = x.at + 4 * (o + 1);
+        if (info.kinds[o] != OperandKind::O || Patched(w)) continue;
+        uint32_t d = Constant(w);
+        if (d < 4 || d > f_.stackSpan || (d & 3) != 0) continue;
+        auto it = std::find_if(uses.begin(), uses.end(), [&](auto& u) { return u.first == d; });
+        if (it == uses.end()) {
+          uses.push_back({d, 1});
+        } else {
+          ++it->second;
+        }
+      }
+    }
+    // The aligned operand words the region's fixed destinations patch.
+    std::vector<Addr> words;
+    for (size_t k = s; k <= e; ++k) {
+      const Instruction& x = f_.instructions[k];
+      const OpcodeInfo& info = kOpcodes[x.op];
+      for (int o = 0; o < info.operands; ++o) {
+        Addr w = x.at + 4 * (o + 1);
+        if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
+        Addr d = Constant(w);
+        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
+        if (std::find(words.begin(), words.end(), d) == words.end() && words.size() < 16) words.push_back(d);
+      }
+    }
+    if (loops && !uses.empty()) {
+      std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
+      LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
+      for (size_t k = 0; k < words.size(); ++k) r.words.push_back({words[k], static_cast<int>(k)});
+      for (size_t h = 0; h < uses.size() && h < std::size(kHomeRegs); ++h) {
+        r.homes.push_back({uses[h].first, kHomeRegs[h]});
+        r.minDistance = std::min(r.minDistance, uses[h].first);
+        r.maxDistance = std::max(r.maxDistance, uses[h].first);
+      }
+      for (size_t k = s; k <= e; ++k) regionOf_[k] = static_cast<int>(regions.size());
+      regions.push_back(std::move(r));
+    }
+    s = e + 1;
+  }
+}
+
+bool OptimizingEmitter::Inside(int target) const {
+  return region_ != nullptr && target >= 0 && regionOf_[target] >= 0 && &regions[regionOf_[target]] == region_;
+}
+
+int OptimizingEmitter::HomeOf(int n) const {
+  if (region_ == nullptr) return -1;
+  Addr w = at_ + 4 * n;
+  if (Patched(w)) return -1;
+  uint32_t d = Constant(w);
+  for (const Home& h : region_->homes) {
+    if (h.distance == d) return h.reg;
+  }
+  return -1;
+}
+
+bool OptimizingEmitter::IsHome(Reg r) const {
+  if (region_ == nullptr) return false;
+  for (const Home& h : region_->homes) {
+    if (h.reg == r) return true;
+  }
+  return false;
+}
+
+void OptimizingEmitter::LoadHomes(Assembler& a) {
+  for (const Home& h : region_->homes) a.Mov(h.reg, Mem::At(RBX, -static_cast<int32_t>(h.distance)));
+  for (const WordHome& h : region_->words) a.MovdToXmm(h.xmm, Mem::Abs(h.word));
+}
+
+void OptimizingEmitter::StoreHomes(Assembler& a) {
+  for (const Home& h : region_->homes) a.Mov(Mem::At(RBX, -static_cast<int32_t>(h.distance)), h.reg);
+  for (const WordHome& h : region_->words) a.MovdFromXmm(Mem::Abs(h.word), h.xmm);
+}
+
+int OptimizingEmitter::XmmOf(Addr word) const {
+  if (region_ == nullptr) return -1;
+  for (const WordHome& h : region_->words) {
+    if (h.word == word) return h.xmm;
+  }
+  return -1;
+}
+
+// The homes' slots must lie in the stack, or the loads could fault where
+// the script does not; when they do not, the plain code runs the region.
+void OptimizingEmitter::EnterRegion(Assembler& a) {
+  Assembler::Label ok, plain;
+  a.Alu(kCmp, RBX, Mem::Abs(f_.stackHigh));
+  a.Jcc(kAbove, plain);
+  a.Lea(RDI, Mem::At(RBX, -static_cast<int32_t>(region_->maxDistance)));
+  a.Alu(kCmp, RDI, Mem::Abs(f_.stackLow));
+  a.Jcc(kBelow, plain);
+  a.Alu(kCmp, RDI, RBX);
+  a.Jcc(kBelowEqual, ok);
+  a.Bind(plain);
+  a.MovImm(Mem::Abs(f_.patchedAt), f_.start);  // names this image: it goes plain
+  a.MovImm(Mem::Abs(f_.ip), at_);
+  a.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
+  b_.Jmp(a, CodeBuilder::kExitRoutine);
+  a.Bind(ok);
+  LoadHomes(a);
+}
+
+bool OptimizingEmitter::OwnData(Mem m) const {
+  return m.absolute && static_cast<uint32_t>(m.disp) >= f_.start + f_.length &&
+         static_cast<uint32_t>(m.disp) + 4 <= ownEnd_;
+}
+
+// edi = address + 3 - lowest homed slot is below the slots' span + 3 when
+// the word touches a homed slot.
+void OptimizingEmitter::WindowCheck(Assembler& a, Mem target) {
+  const uint32_t span = region_->maxDistance - region_->minDistance + 4;
+  if (target.absolute) {
+    a.MovImm(RDI, static_cast<uint32_t>(target.disp) + 3 + region_->maxDistance);
+  } else {
+    a.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(target.disp + 3 + region_->maxDistance)));
+  }
+  a.Alu(kSub, RDI, RBX);
+  a.AluImm(kCmp, RDI, span + 3);
+}
+
+void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
+  if (region_ == nullptr || OwnData(source)) {
+    a_.Mov(dst, source);
+    return;
+  }
+  // A homed slot or a homed operand word: written out first.
+  uint32_t cold = ColdHere();
+  StoreHomes(b_.cold);
+  b_.cold.Mov(dst, source);
+  uint32_t field = b_.cold.JmpRel32();
+  WindowCheck(a_, source);
+  b_.JccCold(kBelow, cold);
+  if (!region_->words.empty()) {
+    if (source.absolute) {
+      a_.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
+    } else {
+      a_.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(source.disp + 3 - f_.start)));
+    }
+    a_.AluImm(kCmp, RDI, f_.length + 3);
+    b_.JccCold(kBelow, cold);
+  }
+  a_.Mov(dst, source);
+  b_.back.push_back({field, a_.Size()});
+}
+
+void OptimizingEmitter::Go(int target) {
+  if (region_ != nullptr && !Inside(target)) {
+    uint32_t cold = ColdHere();
+    ColdGo(target);
+    uint32_t field = a_.JmpRel32();
+    b_.toCold.push_back({field, cold});
+    return;
+  }
+  b_.Jmp(a_, target, region_ == nullptr && target >= 0 && regionOf_[target] >= 0);
+}
+
+void OptimizingEmitter::GoIf(Cond c, int target) {
+  if (region_ != nullptr && !Inside(target)) {
+    uint32_t cold = ColdHere();
+    ColdGo(target);
+    b_.JccCold(c, cold);
+    return;
+  }
+  b_.Jcc(a_, c, target, region_ == nullptr && target >= 0 && regionOf_[target] >= 0);
 }
 
 bool OptimizingEmitter::Patched(Addr w) const {
@@ -169,7 +434,11 @@ OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
   for (Reg r : kPool) {
     if (held_[r] == w) return {false, 0, r};
   }
-  a_.Mov(scratch, Mem::Abs(w));
+  if (int x = XmmOf(w); x >= 0) {
+    a_.MovdFromXmm(scratch, x);
+  } else {
+    a_.Mov(scratch, Mem::Abs(w));
+  }
   return {false, 0, scratch};
 }
 
@@ -189,7 +458,8 @@ Mem OptimizingEmitter::Address(int n, Reg scratch) {
 
 Mem OptimizingEmitter::Stack(int n, Reg scratch, bool* dynamic) {
   Value v = Operand(n, scratch);
-  if (v.imm && v.value <= f_.stackSpan) {
+  // In a region a slot between two homes is reached the checked way.
+  if (v.imm && v.value <= f_.stackSpan && !(region_ != nullptr && (v.value & 3) != 0)) {
     *dynamic = false;
     return Mem::At(RBX, -static_cast<int32_t>(v.value));
   }
@@ -212,10 +482,23 @@ uint32_t OptimizingEmitter::ColdHere() {
   return at;
 }
 
-uint32_t OptimizingEmitter::ColdDispatch() {
+uint32_t OptimizingEmitter::ColdDispatch(bool returned) {
   Assembler& c = b_.cold;
   uint32_t at = ColdHere();
-  Assembler::Label trap;
+  Assembler::Label trap, go;
+  // Returns that go elsewhere than their call can loop without any jump:
+  // a stop is polled here, reported at the return with SP before its pop.
+  c.AluImm(kCmp, Mem::Abs(f_.stopFlag), 0);
+  c.Jcc(kEqual, go);
+  c.AluImm(kAdd, RBX, 4);
+  if (returned) {
+    c.Mov(Mem::Abs(f_.ip), RDI);
+  } else {
+    c.MovImm(Mem::Abs(f_.ip), at_);
+  }
+  c.MovImm(RAX, static_cast<uint32_t>(NativeStopped));
+  b_.Jmp(c, CodeBuilder::kExitRoutine);
+  c.Bind(go);
   c.AluImm(kSub, RAX, f_.start);
   c.Byte(0xC1);  // ror eax, 2: a misaligned address becomes huge
   c.Byte(0xC8);
@@ -227,8 +510,27 @@ uint32_t OptimizingEmitter::ColdDispatch() {
   c.Jcc(kEqual, trap);
   c.JmpReg(RAX);
   c.Bind(trap);
+  if (returned) {
+    // A host return brought back an address that is no instruction: the
+    // fault is the returning instruction's, whose address is in edi.
+    c.Mov(Mem::Abs(f_.ip), RDI);
+    c.MovImm(RAX, static_cast<uint32_t>(NativeBadReturn));
+    b_.Jmp(c, CodeBuilder::kExitRoutine);
+    return at;
+  }
   c.Ud2();
   return at;
+}
+
+// The fault handler reports a ud1 as the stop of the instruction that owns
+// it, with SP as the instruction found it.
+void OptimizingEmitter::Poll() {
+  a_.AluImm(kCmp, Mem::Abs(f_.stopFlag), 0);
+  uint32_t at = ColdHere();
+  b_.cold.Byte(0x0F);
+  b_.cold.Byte(0xB9);
+  b_.cold.Byte(0xC0);
+  b_.JccCold(kNotEqual, at);
 }
 
 void OptimizingEmitter::Trap(Cond c) {
@@ -238,8 +540,9 @@ void OptimizingEmitter::Trap(Cond c) {
 }
 
 // A store through an address known only at run time. One that lands in the
-// image's own instructions invalidates what this translation assumed, so
-// after it the run leaves to continue on the plain translation.
+// instructions of any live image may invalidate what a translation assumed,
+// so after it the run leaves to let the context decide, with the address
+// left in its word.
 void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool decrement) {
   auto store = [&](Assembler& a) {
     if (increment || decrement) {
@@ -248,20 +551,51 @@ void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool d
       a.Mov(target, src);
     }
   };
-  // edi = address - start + 3 is below length + 3 when any byte of the word
-  // is inside the instructions.
-  a_.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(3u - f_.start)));
-  a_.AluImm(kCmp, RDI, f_.length + 3);
-  uint32_t cold = ColdHere();
-  store(b_.cold);
-  b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
-  b_.JccCold(kBelow, cold);
+  // edi = address + 3 - low is below span + 3 when any byte of the word is
+  // inside [low, low + span).
+  auto guard = [&](Assembler& a) {
+    a.Lea(RDI, Mem::At(target.base, target.disp + 3));
+    a.Alu(kSub, RDI, Mem::Abs(f_.guardLow));
+    a.Alu(kCmp, RDI, Mem::Abs(f_.guardSpan));
+  };
+  auto leave = [&](bool homesOut) {
+    uint32_t at = ColdHere();
+    if (region_ != nullptr && !homesOut) StoreHomes(b_.cold);
+    store(b_.cold);
+    b_.cold.Lea(RDI, target);
+    b_.cold.Mov(Mem::Abs(f_.patchedAt), RDI);
+    b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
+    return at;
+  };
+  if (region_ != nullptr) {
+    // Into a homed slot: the slots are written out, the store lands, and
+    // the homes are read back.
+    WindowCheck(a_, target);
+    uint32_t slow = ColdHere();
+    StoreHomes(b_.cold);
+    guard(b_.cold);
+    Assembler::Label images;
+    b_.cold.Jcc(kBelow, images);
+    store(b_.cold);
+    LoadHomes(b_.cold);
+    uint32_t backField = b_.cold.JmpRel32();
+    b_.cold.Bind(images);
+    leave(true);
+    b_.JccCold(kBelow, slow);
+    guard(a_);
+    b_.JccCold(kBelow, leave(false));
+    store(a_);
+    b_.back.push_back({backField, a_.Size()});
+    return;
+  }
+  guard(a_);
+  b_.JccCold(kBelow, leave(false));
   store(a_);
 }
 
 void OptimizingEmitter::Forward(Addr slot, Reg src) {
-  for (Reg r : kPool) {
-    if (held_[r] == slot) held_[r] = 0;
+  for (Reg r : kPool) {  // whatever the store overlaps is stale
+    if (held_[r] != 0 && uint64_t(held_[r]) + 4 > slot && held_[r] < uint64_t(slot) + 4) held_[r] = 0;
   }
   if (!(slot - f_.start < f_.length) || (slot & 3) != 0) return;
   int owner = f_.IndexHolding(slot);
@@ -271,8 +605,16 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     if (blockStart_[k]) return;  // another way in: the value must come from memory there
     if (k < owner && f_.instructions[k].op == Code(Op::CALLUF)) native = true;
   }
+  const LoopRegion* later = regionOf_[owner] >= 0 ? &regions[regionOf_[owner]] : nullptr;
+  auto homeOf = [](const LoopRegion* region, Reg r) {
+    if (region == nullptr) return false;
+    for (const Home& h : region->homes) {
+      if (h.reg == r) return true;
+    }
+    return false;
+  };
   for (Reg r : kPool) {
-    if (held_[r] == 0 && !(native && CallerSaved(r))) {
+    if (held_[r] == 0 && !(native && CallerSaved(r)) && !homeOf(region_, r) && !homeOf(later, r)) {
       if (r != src) a_.Mov(r, src);
       held_[r] = slot;
       return;
@@ -288,14 +630,29 @@ void OptimizingEmitter::StoreResult(int n, Reg src) {
     return;
   }
   uint32_t d = Constant(w);
-  if (d >= 0x80000000u) {
+  if (!f_.InRegion(d, 4) && !OwnData(Mem::Abs(d))) {
+    // Anywhere else it may be a homed slot or another image's instructions.
     a_.MovImm(RDX, d);
-    a_.Mov(Mem::At(RDX), src);
+    CheckedStore(Mem::At(RDX), src, false, false);
     return;
   }
   // Every fixed destination inside the region is an operand word that the
   // translation reads at run time, so it needs no check.
-  a_.Mov(Mem::Abs(d), src);
+  if (int x = XmmOf(d); x >= 0) {
+    a_.MovdToXmm(x, src);
+  } else if (region_ != nullptr && !region_->words.empty() && (d & 3) != 0) {
+    // Across two words, one of them perhaps at home in a register.
+    uint32_t cold = ColdHere();
+    StoreHomes(b_.cold);
+    b_.cold.Mov(Mem::Abs(d), src);
+    LoadHomes(b_.cold);
+    uint32_t field = b_.cold.JmpRel32();
+    uint32_t jump = a_.JmpRel32();
+    b_.toCold.push_back({jump, cold});
+    b_.back.push_back({field, a_.Size()});
+  } else {
+    a_.Mov(Mem::Abs(d), src);
+  }
   Forward(d, src);
 }
 
@@ -311,28 +668,145 @@ void OptimizingEmitter::Plain() {
   if (x.op == Code(Op::CALLUF)) DropCallerSaved();
 }
 
-void OptimizingEmitter::JumpTo(Addr targetWord) {
-  int target = f_.IndexAt(Constant(targetWord));
-  b_.Jmp(a_, target);
+// A loop's back edge runs the few instructions it jumps to in place, up to
+// the next jump: the same effects in the same order, so only a fault could
+// tell, and none of the copied code can fault. Their cold code (exits, the
+// stop) is still theirs.
+bool OptimizingEmitter::Copyable(size_t k) const {
+  if (region_ == nullptr || regionOf_[k] < 0 || &regions[regionOf_[k]] != region_) return false;
+  const Instruction& x = f_.instructions[k];
+  auto homed = [&](int n) {
+    Addr w = x.at + 4 * n;
+    if (Patched(w)) return false;
+    for (const Home& h : region_->homes) {
+      if (h.distance == Constant(w)) return true;
+    }
+    return false;
+  };
+  auto fixedWord = [&](int n) {  // a fixed destination among the operand words
+    Addr w = x.at + 4 * n;
+    return !Patched(w) && f_.InRegion(Constant(w), 4) && (Constant(w) & 3) == 0;
+  };
+  switch (static_cast<Op>(x.op)) {
+    case Op::MOVSM: return homed(1) && fixedWord(2);
+    case Op::MOVS: return homed(2);
+    case Op::INCS: case Op::DECS: return homed(1);
+    case Op::MOV: return fixedWord(2);
+    case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: case Op::MUL:
+    case Op::CMPBE: case Op::CMPLE: case Op::CMPAB: case Op::CMPME: case Op::CMPEQ: case Op::CMPNE:
+      return fixedWord(3);
+    case Op::IF: return !Patched(x.at + 8) && f_.IndexAt(Constant(x.at + 8)) >= 0;
+    case Op::JMP: return !Patched(x.at + 4) && f_.IndexAt(Constant(x.at + 4)) >= 0;
+    default: return false;
+  }
 }
 
-int32_t OptimizingEmitter::Emit(size_t i) {
+void OptimizingEmitter::JumpOrCopy(size_t jump, int depth) {
+  const Addr targetWord = f_.instructions[jump].at + 4;
+  const int target = f_.IndexAt(Constant(targetWord));
+  size_t end = static_cast<size_t>(target);
+  if (depth > 0 && Inside(target)) {
+    for (; end < f_.instructions.size() && end - target < 6 && Copyable(end); ++end) {
+      if (f_.instructions[end].op == Code(Op::JMP)) break;
+    }
+  }
+  const bool copy = depth > 0 && Inside(target) && end < f_.instructions.size() && end - target < 6 &&
+                    Copyable(end) && f_.instructions[end].op == Code(Op::JMP) && end != jump;
+  if (!copy) {
+    i_ = jump;
+    Go(target);
+    return;
+  }
+  held_.fill(0);  // as where the target starts a block
+  for (size_t k = static_cast<size_t>(target); k < end; ++k) Body(k);
+  // The jump that ends the copy, with its own poll.
+  i_ = end;
+  at_ = f_.instructions[end].at;
+  next_ = at_ + 8;
+  const int next = f_.IndexAt(Constant(at_ + 4));
+  if (next <= static_cast<int>(end) && !quietJump_[end]) Poll();
+  held_.fill(0);
+  JumpOrCopy(end, depth - 1);
+}
+
+void OptimizingEmitter::JumpTo(Addr targetWord) { Go(f_.IndexAt(Constant(targetWord))); }
+
+Reg OptimizingEmitter::ReadSlot(int n, Reg dst) {
+  if (int h = HomeOf(n); h >= 0) return static_cast<Reg>(h);
+  bool dynamic;
+  Mem m = Stack(n, dst, &dynamic);
+  if (dynamic) {
+    GuardedLoad(dst, m);
+  } else {
+    a_.Mov(dst, m);
+  }
+  return dst;
+}
+
+void OptimizingEmitter::WriteSlot(int n, Reg src, Reg scratch) {
+  if (int h = HomeOf(n); h >= 0) {
+    if (h != src) a_.Mov(static_cast<Reg>(h), src);
+    return;
+  }
+  bool dynamic;
+  Mem m = Stack(n, scratch, &dynamic);
+  if (dynamic) {
+    CheckedStore(m, src, false, false);
+  } else {
+    a_.Mov(m, src);
+  }
+}
+
+int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   i_ = i;
   const Instruction& x = f_.instructions[i];
   at_ = x.at;
   next_ = x.at + 4 * x.words;
   if (blockStart_[i]) held_.fill(0);
+  region_ = regionOf_[i] >= 0 ? &regions[regionOf_[i]] : nullptr;
+  if (region_ != nullptr && region_->first == i) {
+    for (const Home& h : region_->homes) held_[h.reg] = 0;
+    if (i > 0) {
+      switch (static_cast<Op>(f_.instructions[i - 1].op)) {
+        case Op::JMP: case Op::RETURN: case Op::RETURNNUM: case Op::HALT: case Op::XALT: break;
+        default: EnterRegion(a_); break;  // the predecessor falls through into the region
+      }
+    }
+  }
+  *hot = a_.Size();
 
   // Entered from elsewhere (a return, an alt, a resumed run) the values this
   // code expects in registers are loaded from their words first.
   int32_t reload = -1;
+  const bool fused = fused_ == i;
+  if (region_ != nullptr || fused) {
+    reload = static_cast<int32_t>(ColdHere());
+    if (region_ != nullptr) EnterRegion(b_.cold);
+  }
   for (Reg r : kPool) {
     if (held_[r] == 0) continue;
     if (reload < 0) reload = static_cast<int32_t>(ColdHere());
     b_.cold.Mov(r, Mem::Abs(held_[r]));
   }
+  if (fused) {  // the IF's own test, for ways in other than its compare
+    Assembler::Label taken, on;
+    b_.cold.Mov(RAX, Mem::Abs(at_ + 4));
+    b_.cold.Test(RAX, RAX);
+    b_.cold.Jcc(kNotEqual, on);
+    ColdGo(f_.IndexAt(Constant(at_ + 8)));
+    b_.cold.Bind(on);
+  }
   if (reload >= 0) b_.Jmp(b_.cold, static_cast<int>(i));
+  Body(i);
+  return reload;
+}
 
+// The code of instruction i, where control reaches it in this block.
+void OptimizingEmitter::Body(size_t i) {
+  i_ = i;
+  const Instruction& x = f_.instructions[i];
+  at_ = x.at;
+  next_ = x.at + 4 * x.words;
   auto stableTarget = [&](int n) {
     Addr w = at_ + 4 * n;
     return !Patched(w) && f_.IndexAt(Constant(w)) >= 0;
@@ -355,56 +829,38 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       break;
     }
     case Op::MOVM:
-      a_.Mov(RAX, Address(1, RAX));
+      GuardedLoad(RAX, Address(1, RAX));
       StoreResult(2, RAX);
       break;
     case Op::MOVMM: {
       Value v = Operand(1, RAX);
       Reg src = InRegister(v, RAX);
-      a_.Mov(RDX, Address(2, RDX));
+      GuardedLoad(RDX, Address(2, RDX));
       CheckedStore(Mem::At(RDX), src, false, false);
       break;
     }
     case Op::MOVS: {
       Value v = Operand(1, RAX);
-      Reg src = InRegister(v, RAX);
-      bool dynamic;
-      Mem m = Stack(2, RDX, &dynamic);
-      if (dynamic) {
-        CheckedStore(m, src, false, false);
-      } else {
-        a_.Mov(m, src);
-      }
+      WriteSlot(2, InRegister(v, RAX), RDX);
       break;
     }
-    case Op::MOVSM: {
-      bool dynamic;
-      a_.Mov(RAX, Stack(1, RAX, &dynamic));
-      StoreResult(2, RAX);
+    case Op::MOVSM:
+      StoreResult(2, ReadSlot(1, RAX));
       break;
-    }
     case Op::MOVMS:
-    case Op::MOVSS: {
-      bool dynamic;
-      a_.Mov(RAX, x.op == Code(Op::MOVMS) ? Address(1, RAX) : Stack(1, RAX, &dynamic));
-      Mem m = Stack(2, RDX, &dynamic);
-      if (dynamic) {
-        CheckedStore(m, RAX, false, false);
-      } else {
-        a_.Mov(m, RAX);
-      }
+      GuardedLoad(RAX, Address(1, RAX));
+      WriteSlot(2, RAX, RDX);
       break;
-    }
-    case Op::MOVMSM: {
-      bool dynamic;
-      a_.Mov(RAX, Stack(1, RAX, &dynamic));
-      a_.Mov(RAX, Mem::At(RAX));
+    case Op::MOVSS:
+      WriteSlot(2, ReadSlot(1, RAX), RDX);
+      break;
+    case Op::MOVMSM:
+      GuardedLoad(RAX, Mem::At(ReadSlot(1, RAX)));
       StoreResult(2, RAX);
       break;
-    }
     case Op::MOVMMM:
-      a_.Mov(RAX, Address(1, RAX));
-      a_.Mov(RAX, Mem::At(RAX));
+      GuardedLoad(RAX, Address(1, RAX));
+      GuardedLoad(RAX, Mem::At(RAX));
       StoreResult(2, RAX);
       break;
     case Op::LEAS: {
@@ -517,6 +973,20 @@ int32_t OptimizingEmitter::Emit(size_t i) {
         a_.Alu(kCmp, left, y.reg);
       }
       a_.Setcc(c, RAX);
+      if (FusesWithNext()) {
+        const Addr word = Constant(at_ + 12);
+        for (Reg r : kPool) {
+          if (held_[r] == word) held_[r] = 0;
+        }
+        if (int xmm = XmmOf(word); xmm >= 0) {
+          a_.MovdToXmm(xmm, RAX);
+        } else {
+          a_.Mov(Mem::Abs(word), RAX);
+        }
+        GoIf(static_cast<Cond>(c ^ 1), f_.IndexAt(Constant(next_ + 8)));
+        fused_ = i + 1;
+        break;
+      }
       StoreResult(3, RAX);
       break;
     }
@@ -543,7 +1013,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
     case Op::INC: case Op::DEC: {
       bool inc = x.op == Code(Op::INC);
       Value v = Operand(1, RDX);
-      if (v.imm && v.value < 0x80000000u && !f_.InRegion(v.value, 4)) {
+      if (v.imm && v.value < 0x80000000u && OwnData(Mem::Abs(v.value))) {
         a_.IncDec(inc, Mem::Abs(v.value));
       } else {
         Reg r = InRegister(v, RDX);
@@ -553,6 +1023,10 @@ int32_t OptimizingEmitter::Emit(size_t i) {
     }
     case Op::INCS: case Op::DECS: {
       bool inc = x.op == Code(Op::INCS);
+      if (int h = HomeOf(1); h >= 0) {
+        a_.AluImm(inc ? kAdd : kSub, static_cast<Reg>(h), 1);
+        break;
+      }
       bool dynamic;
       Mem m = Stack(1, RDX, &dynamic);
       if (dynamic) {
@@ -598,23 +1072,26 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       break;
     }
     case Op::IF: {
+      if (fused_ == i) break;  // branched with its compare
       if (!stableTarget(2)) {
         Plain();
         break;
       }
       Value v = Operand(1, RAX);
       int target = f_.IndexAt(Constant(at_ + 8));
+      if (target <= static_cast<int>(i_) && !(v.imm && v.value != 0)) Poll();
       if (v.imm) {
-        if (v.value == 0) b_.Jmp(a_, target);
+        if (v.value == 0) Go(target);
       } else {
         a_.Test(v.reg, v.reg);
-        b_.Jcc(a_, kEqual, target);
+        GoIf(kEqual, target);
       }
       break;
     }
     case Op::JMP:
       if (stableTarget(1)) {
-        JumpTo(at_ + 4);
+        if (f_.IndexAt(Constant(at_ + 4)) <= static_cast<int>(i_) && !quietJump_[i_]) Poll();
+        JumpOrCopy(i, 2);
       } else {
         Plain();
       }
@@ -628,12 +1105,24 @@ int32_t OptimizingEmitter::Emit(size_t i) {
         a_.Lea64(RCX, Mem::At(R15, -kHostCallRoom));
         a_.Cmp64(RSP, RCX);
         const int target = f_.IndexAt(Constant(at_ + 4));
+        // No room for another host call: a plain jump. Only recursion without
+        // end gets here, and calls that always return cannot run forever
+        // without a backward jump, so the stop is polled here alone.
         uint32_t deep = ColdHere();
-        b_.Jmp(b_.cold, target);  // no room for another host call: a plain jump
+        const bool entry = regionOf_[target] >= 0;
+        Assembler::Label go;
+        b_.cold.AluImm(kCmp, Mem::Abs(f_.stopFlag), 0);
+        b_.cold.Jcc(kEqual, go);
+        b_.cold.AluImm(kSub, RBX, 4);  // SP as the call found it
+        b_.cold.Byte(0x0F);
+        b_.cold.Byte(0xB9);
+        b_.cold.Byte(0xC0);
+        b_.cold.Bind(go);
+        b_.Jmp(b_.cold, target, entry);
         b_.JccCold(kBelowEqual, deep);
-        b_.rel.push_back({false, a_.CallRel32(), target});
+        b_.rel.push_back({false, a_.CallRel32(), target, entry});
         a_.AluImm(kCmp, RAX, next_);
-        b_.JccCold(kNotEqual, ColdDispatch());
+        b_.JccCold(kNotEqual, ColdDispatch(true));
       } else {
         Plain();
       }
@@ -658,6 +1147,7 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       // landing checks the address.
       a_.Cmp64(RSP, R15);
       b_.JccCold(kAboveEqual, ColdDispatch());
+      a_.MovImm(RDI, at_);  // for the landing, should the address be bad
       a_.Ret();
       break;
     }
@@ -695,11 +1185,11 @@ int32_t OptimizingEmitter::Emit(size_t i) {
       Plain();
       break;
   }
+  if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) StoreHomes(a_);  // falling out
   // Values read by this instruction have been used.
   for (Reg r : kPool) {
     if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;
   }
-  return reload;
 }
 
 }  // namespace tv::x64

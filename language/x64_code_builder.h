@@ -27,6 +27,8 @@ struct ImageFacts {
   uint32_t stackSpan;                     // bytes of the context's stack
   Addr stubBase;
   uint32_t stubSpan;
+  Addr stopFlag;
+  Addr guardLow, guardSpan, patchedAt;
 
   bool InRegion(Addr a, uint32_t bytes = 1) const {
     return uint64_t(a) + bytes > start && a < uint64_t(start) + length;
@@ -44,7 +46,8 @@ class CodeBuilder {
   struct RelFix {
     bool cold;
     uint32_t field;
-    int target;  // instruction index, or kExitRoutine
+    int target;          // instruction index, or kExitRoutine
+    bool entry = false;  // the target's entry from outside, not its hot code
   };
   struct TableFix {
     bool cold;
@@ -54,12 +57,18 @@ class CodeBuilder {
     uint32_t field;
     uint32_t coldOffset;
   };
+  struct BackFix {  // a cold rel32 field that jumps back into the hot code
+    uint32_t field;
+    uint32_t hotOffset;
+  };
 
   explicit CodeBuilder(const ImageFacts& facts) : facts(facts) {}
 
   // rel32 jumps to an instruction's code or to the exit routine.
-  void Jmp(Assembler& a, int target) { rel.push_back({&a == &cold, a.JmpRel32(), target}); }
-  void Jcc(Assembler& a, Cond c, int target) { rel.push_back({&a == &cold, a.JccRel32(c), target}); }
+  void Jmp(Assembler& a, int target, bool entry = false) { rel.push_back({&a == &cold, a.JmpRel32(), target, entry}); }
+  void Jcc(Assembler& a, Cond c, int target, bool entry = false) {
+    rel.push_back({&a == &cold, a.JccRel32(c), target, entry});
+  }
   // A hot conditional jump to what the cold code holds at `coldOffset`.
   void JccCold(Cond c, uint32_t coldOffset) { toCold.push_back({hot.JccRel32(c), coldOffset}); }
 
@@ -75,6 +84,27 @@ class CodeBuilder {
   std::vector<RelFix> rel;
   std::vector<TableFix> table;
   std::vector<ColdFix> toCold;
+  std::vector<BackFix> back;
+};
+
+// A loop region: a run of instructions without calls, natives, halts,
+// returns, alts or SP changes, around a backward jump. Within it the stack
+// slots at `homes` live in registers and the operand words it patches in xmm
+// registers; they are loaded wherever the region is entered and written back
+// wherever it is left (and by the fault handler).
+struct Home {
+  uint32_t distance;  // the slot is SP minus this
+  Reg reg;
+};
+struct WordHome {  // a patched operand word kept in the low dword of an xmm register
+  Addr word;
+  int xmm;
+};
+struct LoopRegion {
+  size_t first, last;  // instruction indexes
+  std::vector<Home> homes;
+  uint32_t minDistance, maxDistance;
+  std::vector<WordHome> words;
 };
 
 // Emits the optimized code of each instruction in order; see
@@ -82,9 +112,12 @@ class CodeBuilder {
 class OptimizingEmitter {
  public:
   explicit OptimizingEmitter(CodeBuilder& builder);
-  // Emits instruction i; returns the cold offset of its reload stub (the
-  // entry for jumps from elsewhere) or -1 when its hot code is that entry.
-  int32_t Emit(size_t i);
+  // Emits instruction i, starting with any code that only its predecessor's
+  // fall-through runs; *hot is where jumps from inside its block land.
+  // Returns the cold offset of its entry stub (for jumps from elsewhere) or
+  // -1 when its hot code is that entry.
+  int32_t Emit(size_t i, uint32_t* hot);
+  std::vector<LoopRegion> regions;
   // Which instruction each piece of cold code belongs to: cold offset and
   // instruction index, ascending.
   std::vector<std::pair<uint32_t, size_t>> coldOwners;
@@ -104,19 +137,48 @@ class OptimizingEmitter {
   Mem Stack(int n, Reg scratch, bool* dynamic);
   void StoreResult(int n, Reg src);      // through destination operand n
   void CheckedStore(Mem target, Reg src, bool increment, bool decrement);
+  void GuardedLoad(Reg dst, Mem source);
+  Reg ReadSlot(int n, Reg dst);          // stack operand n: its home, or dst loaded
+  void WriteSlot(int n, Reg src, Reg scratch);  // a read that may see a home's slot
+  void WindowCheck(Assembler& a, Mem target);  // leaves jb pending: hit
+  bool OwnData(Mem m) const;             // a fixed address in the image's own block, past its instructions
+  void LoadHomes(Assembler& a);
+  void StoreHomes(Assembler& a);
+  void EnterRegion(Assembler& a);        // checks the slots, loads the homes
+  int HomeOf(int n) const;               // the home of stack operand n, or -1
+  int XmmOf(Addr word) const;            // the xmm home of an operand word, or -1
+  bool IsHome(Reg r) const;
+  void Go(int target);                   // jmp from hot code
+  void GoIf(Cond c, int target);         // jcc from hot code
+  bool Inside(int target) const;
+  void FindRegions();
+  void FindRedundantPolls();
+  bool FusesWithNext() const;
+  void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
   void DropCallerSaved();
   void Trap(Cond c);                     // conditional jump to a cold ud2
+  void Poll();                           // a cold ud1 when a stop was requested
   void Plain();                          // this instruction from its template
   uint32_t ColdHere();                   // the cold offset, owned by this instruction
-  uint32_t ColdDispatch();               // cold code that goes to the bytecode address in eax
+  // Cold code that goes to the bytecode address in eax; `returned`: reached
+  // by a host return, the returning instruction's address in edi.
+  uint32_t ColdDispatch(bool returned = false);
   void JumpTo(Addr target);              // to a target word's instruction, or through the table
+  void Body(size_t i);
+  bool Copyable(size_t k) const;
+  void JumpOrCopy(size_t jump, int depth);  // the jump at `jump`, or its target's code in place
 
   CodeBuilder& b_;
   Assembler& a_;
   const ImageFacts& f_;
   std::vector<uint64_t> patched_;        // per word of the region
   std::vector<bool> blockStart_;
+  std::vector<int> regionOf_;            // per instruction, or -1
+  const LoopRegion* region_ = nullptr;   // of the instruction being emitted
+  Addr ownEnd_ = 0;                      // end of the image's own block
+  std::vector<bool> quietJump_;          // backward jumps another jump's poll covers
+  size_t fused_ = SIZE_MAX;              // the IF that branched with its compare
   std::array<Addr, 16> held_{};          // slot whose value each register holds, 0 = none
   size_t i_ = 0;
   Addr at_ = 0, next_ = 0;

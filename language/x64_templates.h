@@ -12,11 +12,12 @@
 //   0xFC00 + n      rel32 to the native code of the instruction that word n
 //                   named when translated (0 when it names none)
 //   0xFF0B          rel32 to the code block's exit routine
+//   0xFF0C          address of the process's stop flag
 // Every unit from 0xF000 up emits 4 bytes.
 //
 // Register use: eax, ecx, edx, edi are scratch; ebx caches SP and is stored
 // back before native calls and at every exit; r15 holds the host stack
-// height at entry. rbp, rsi, r8-r14 belong to the optimizing emitter. Every control
+// height at entry. rbp, rsi, r8-r14 and xmm0-15 belong to the optimizing emitter. Every control
 // transfer goes through the image's own jump table, so it can only land on an
 // instruction of the image; the fast path compares the target word with its
 // translated value and jumps directly.
@@ -35,6 +36,7 @@ inline constexpr uint16_t kImageStart = 0xFF05, kImageWords = 0xFF06, kJumpTable
 inline constexpr uint16_t kStubBase = 0xFF08, kStubSpan = 0xFF09;
 inline constexpr uint16_t kTargetCount = 0xFF0A;
 inline constexpr uint16_t kExit = 0xFF0B;
+inline constexpr uint16_t kStopFlag = 0xFF0C;
 constexpr uint16_t VAL(int n) { return static_cast<uint16_t>(0xFB00 + n); }
 constexpr uint16_t REL(int n) { return static_cast<uint16_t>(0xFC00 + n); }
 
@@ -80,6 +82,9 @@ constexpr uint16_t REL(int n) { return static_cast<uint16_t>(0xFC00 + n); }
       0x77, 0x02,               /* ja trap */               \
       0xEB, 0x02,               /* jmp over */              \
       0x0F, 0x0B                /* trap: ud2 */
+/* 13 bytes: ud1 when a stop was requested; the fault handler reports the
+   stop at this instruction, before it did anything */
+#define TVX_POLL 0x83, 0x3C, 0x25, kStopFlag, 0x00, 0x74, 0x03, 0x0F, 0xB9, 0xC0
 #define TVX_BINARY(op) TVX_LD_EAX(1), op, 0x04, 0x25, W(2), TVX_LD_EDX(3), TVX_ST
 #define TVX_COMPARE(setcc) \
   TVX_LD_ECX(1), 0x31, 0xC0, 0x3B, 0x0C, 0x25, W(2), 0x0F, setcc, 0xC0, TVX_LD_EDX(3), TVX_ST
@@ -103,11 +108,11 @@ inline constexpr uint16_t kExitRoutine[] = {
     0xC3, kEnd};
 
 inline constexpr uint16_t kHALT[] = {TVX_EXIT1, kEnd};
-inline constexpr uint16_t kRETURN[] = {TVX_POP_EAX, 0x85, 0xC0, 0x75, 18, TVX_EXIT0, TVX_DISPATCH, kEnd};
-inline constexpr uint16_t kRETURNNUM[] = {TVX_POP_EAX, 0x85, 0xC0, 0x75, 18, TVX_EXIT0,
+inline constexpr uint16_t kRETURN[] = {TVX_POLL, TVX_POP_EAX, 0x85, 0xC0, 0x75, 18, TVX_EXIT0, TVX_DISPATCH, kEnd};
+inline constexpr uint16_t kRETURNNUM[] = {TVX_POLL, TVX_POP_EAX, 0x85, 0xC0, 0x75, 18, TVX_EXIT0,
                                          TVX_LD_ECX(1), 0x89, 0x0C, 0x25, kRet, TVX_DISPATCH, kEnd};
 inline constexpr uint16_t kMOVRETNUM[] = {0x8B, 0x04, 0x25, kRet, TVX_LD_EDX(1), TVX_ST, kEnd};
-inline constexpr uint16_t kCALL[] = {0xC7, 0x03, NX(0), 0x83, 0xC3, 0x04, TVX_JUMP_TO(1), kEnd};
+inline constexpr uint16_t kCALL[] = {TVX_POLL, 0xC7, 0x03, NX(0), 0x83, 0xC3, 0x04, TVX_JUMP_TO(1), kEnd};
 inline constexpr uint16_t kCALLUF[] = {
     TVX_LD_EAX(1),
     0x89, 0xC1,                    // mov ecx, eax
@@ -124,8 +129,9 @@ inline constexpr uint16_t kCALLUF[] = {
     0xEB, 0x02,                    // jmp over
     0x0F, 0x0B,                    // trap: ud2
     kEnd};
-inline constexpr uint16_t kJMP[] = {TVX_JUMP_TO(1), kEnd};
+inline constexpr uint16_t kJMP[] = {TVX_POLL, TVX_JUMP_TO(1), kEnd};
 inline constexpr uint16_t kXALT[] = {
+    TVX_POLL,
     TVX_LD_EAX(1),
     0x3D, kTargetCount,            // cmp eax, targets
     0x73, 35,                      // jae the dispatch's trap
@@ -159,7 +165,7 @@ inline constexpr uint16_t kINC[] = {TVX_LD_EDX(1), 0xFF, 0x02, kEnd};
 inline constexpr uint16_t kDEC[] = {TVX_LD_EDX(1), 0xFF, 0x0A, kEnd};
 inline constexpr uint16_t kINCS[] = {TVX_SP_MINUS_ECX(1), 0xFF, 0x01, kEnd};
 inline constexpr uint16_t kDECS[] = {TVX_SP_MINUS_ECX(1), 0xFF, 0x09, kEnd};
-inline constexpr uint16_t kIF[] = {0x83, 0x3C, 0x25, W(1), 0x00,  // cmp dword [v], 0
+inline constexpr uint16_t kIF[] = {TVX_POLL, 0x83, 0x3C, 0x25, W(1), 0x00,  // cmp dword [v], 0
                                   0x75, 55,                      // jne past the jump
                                   TVX_JUMP_TO(2), kEnd};
 inline constexpr uint16_t kMOV[] = {TVX_LD_EAX(1), TVX_LD_EDX(2), TVX_ST, kEnd};

@@ -10,7 +10,7 @@ namespace {
 Assembler LoopProgram(int32_t n, uint64_t* executed) {
   Assembler a;
   Label sum = a.NewLabel(), i = a.NewLabel(), top = a.NewLabel(), out = a.NewLabel();
-  Label add = a.NewLabel(), mul = a.NewLabel(), store = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel();
+  Label add = a.NewLabel(), mul = a.NewLabel(), store = a.NewLabel();
   a.Emit(Op::MOV, {Imm(n), Ref(i)});
   a.Emit(Op::MOV, {Imm(0), Ref(sum)});
   a.Bind(top);
@@ -22,13 +22,7 @@ Assembler LoopProgram(int32_t n, uint64_t* executed) {
   a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(store, 1)});
   a.Bind(store);
   a.Emit(Op::MOV, {Imm(0), Ref(sum)});
-  a.Emit(Op::DEC, {Ref(i)});
-  a.Emit(Op::MOVM, {Ref(i), OperandOf(cmp, 1)});
-  a.Bind(cmp);
-  a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
-  a.Bind(branch);
-  a.Emit(Op::IF, {Imm(0), Ref(out)});
-  a.Emit(Op::JMP, {Ref(top)});
+  CountDown(a, Ref(i), top, out);
   a.Bind(out);
   a.Emit(Op::RETURN);
   a.Bind(sum);

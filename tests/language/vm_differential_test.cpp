@@ -13,6 +13,35 @@ namespace {
 
 int32_t Mix(int32_t* args) { return static_cast<int32_t>(static_cast<uint32_t>(args[0]) * 3u + static_cast<uint32_t>(args[1])); }
 
+// What the natives below may see: the image being run, which of its words
+// are opcodes (the translator replaces those), and the stack.
+struct Observed {
+  Addr image = 0;
+  std::vector<bool> opcode;
+  Addr stackLow = 0, stackHigh = 0;
+  std::vector<uint64_t> log;  // one hash per probe call
+} gSeen;
+
+// Hashes every word a script could read, so both engines must have written
+// everything out by the time a native runs.
+int32_t Probe(int32_t* args) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint32_t w) { h = (h ^ w) * 1099511628211ull; };
+  for (size_t i = 0; i < gSeen.opcode.size(); ++i) {
+    if (!gSeen.opcode[i]) mix(static_cast<uint32_t>(LoadWord(gSeen.image + 4 * static_cast<uint32_t>(i))));
+  }
+  for (Addr a = gSeen.stackLow; a < gSeen.stackHigh; a += 4) mix(static_cast<uint32_t>(LoadWord(a)));
+  gSeen.log.push_back(h);
+  return Mix(args);
+}
+
+// Writes the word below its arguments: a caller's local or pushed value.
+int32_t StackWriter(int32_t* args) {
+  Addr below = ScriptMemory::ToAddr(args) - 4;
+  if (below >= gSeen.stackLow && below < gSeen.stackHigh) StoreWord(below, args[0] ^ args[1]);
+  return Mix(args);
+}
+
 // Globals: 0..15 take any value, 16..19 count loops, 20..23 hold pointers
 // to general globals.
 constexpr int kGeneral = 16, kCounters = 16, kPointers = 20, kGlobals = 24;
@@ -22,7 +51,9 @@ class ProgramGenerator {
   explicit ProgramGenerator(uint32_t seed) : rng_(seed) {}
 
   Assembler Generate() {
-    stub_ = NativeFunctions::Instance().Register(Mix);
+    static const Addr stubs[] = {NativeFunctions::Instance().Register(Mix), NativeFunctions::Instance().Register(Probe),
+                                 NativeFunctions::Instance().Register(StackWriter)};
+    stubs_ = stubs;
     data_ = a_.NewLabel();
     int count = 1 + Pick(5);
     for (int i = 0; i < count; ++i) fns_.push_back({a_.NewLabel(), i == 0 ? 0 : Pick(4), Pick(5), Chance(60)});
@@ -134,7 +165,7 @@ class ProgramGenerator {
     Push();
     Push();
     a_.Bind(call);
-    a_.Emit(Op::CALLUF, {Imm(stub_), Imm(0), dst});
+    a_.Emit(Op::CALLUF, {Imm(stubs_[Pick(3)]), Imm(0), dst});
     a_.Emit(Op::SUBSP, {Imm(8)});
     pushed_ -= 8;
   }
@@ -144,7 +175,7 @@ class ProgramGenerator {
   }
 
   void Statement(int depth) {
-    switch (Pick(depth > 1 ? 9 : 14)) {
+    switch (Pick(depth > 1 ? 9 : 17)) {
       case 0: case 1: case 2: {  // global = expression
         Label store = a_.NewLabel();
         Expr(OperandOf(store, 1), 0);
@@ -191,7 +222,16 @@ class ProgramGenerator {
       }
       case 7: Native(Global(Pick(kGeneral)), 0); return;
       case 8:
-        if (Chance(40)) a_.Emit(Op::HALT);
+        if (Chance(40)) {
+          a_.Emit(Op::HALT);
+        } else if (depth > 0 && Chance(40)) {  // divides by zero at some iteration
+          Label sub = a_.NewLabel(), div = a_.NewLabel();
+          a_.Emit(Op::MOVM, {Global(kCounters + depth - 1), OperandOf(sub, 1)});
+          a_.Bind(sub);
+          a_.Emit(Op::SUB, {Imm(0), Imm(Pick(4)), OperandOf(div, 2)});
+          a_.Bind(div);
+          a_.Emit(Op::DIV, {Global(Pick(kGeneral)), Imm(1), Global(Pick(kGeneral))});
+        }
         return;
       case 9: case 10: {  // if (a cmp b) { ... } [else { ... }]
         static const Op cmps[] = {Op::CMPBE, Op::CMPLE, Op::CMPAB, Op::CMPME, Op::CMPEQ, Op::CMPNE};
@@ -212,18 +252,53 @@ class ProgramGenerator {
       case 11: case 12: {  // a counted loop
         if (depth >= 2) return;
         Operand counter = Global(kCounters + depth);
-        Label top = a_.NewLabel(), cmp = a_.NewLabel(), branch = a_.NewLabel(), out = a_.NewLabel();
+        Label top = a_.NewLabel(), out = a_.NewLabel();
         a_.Emit(Op::MOV, {Imm(1 + Pick(4)), counter});
         a_.Bind(top);
         Statements(1 + Pick(4), depth + 1);
-        a_.Emit(Op::DEC, {counter});
-        a_.Emit(Op::MOVM, {counter, OperandOf(cmp, 1)});
+        CountDown(a_, counter, top, out);
+        a_.Bind(out);
+        return;
+      }
+      case 14: case 15: {  // for (local = k; local < n; local++) as the compiler lays it out
+        if (depth >= 2 || fn().locals < 2) return;
+        const Operand counter = Global(kCounters + depth);  // bounds the loop whatever the body does
+        const uint32_t d = LocalDistance(1 + Pick(fn().locals - 1));
+        Label test = a_.NewLabel(), cmp = a_.NewLabel(), branch = a_.NewLabel(), body = a_.NewLabel(),
+              inc = a_.NewLabel(), out = a_.NewLabel();
+        a_.Emit(Op::MOV, {Imm(1 + Pick(6)), counter});
+        a_.Emit(Op::MOVS, {Imm(Pick(3)), Imm(d)});
+        if (Chance(20)) {  // straight into the body, or to the test's IF, through a patched jump
+          Label jump = a_.NewLabel();
+          a_.Emit(Op::MOV, {Ref(Chance(50) ? body : branch), OperandOf(jump, 1)});
+          a_.Bind(jump);
+          a_.Emit(Op::JMP, {Imm(0)});
+        }
+        a_.Bind(test);
+        a_.Emit(Op::MOVSM, {Imm(d), OperandOf(cmp, 1)});
         a_.Bind(cmp);
-        a_.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
+        a_.Emit(Chance(50) ? Op::CMPBE : Op::CMPLE, {Imm(0), Imm(2 + Pick(6)), OperandOf(branch, 1)});
         a_.Bind(branch);
         a_.Emit(Op::IF, {Imm(0), Ref(out)});
-        a_.Emit(Op::JMP, {Ref(top)});
+        a_.Emit(Op::JMP, {Ref(body)});
+        a_.Bind(inc);
+        a_.Emit(Op::INCS, {Imm(d)});
+        CountDown(a_, counter, test, out);
+        a_.Bind(body);
+        loopWords_.push_back(cmp);
+        Statements(1 + Pick(4), depth + 1);
+        a_.Emit(Op::JMP, {Ref(inc)});
         a_.Bind(out);
+        a_.Emit(Op::MOV, {Imm(0), counter});  // a caller's loop on the same counter ends too
+        return;
+      }
+      case 16: {  // a pointer aimed at a stack slot or at a loop's operand word
+        const Operand pointer = Global(kPointers + Pick(4));
+        if (fn().locals > 0 && (loopWords_.empty() || Chance(60))) {
+          a_.Emit(Op::LEAS, {Imm(LocalDistance(Pick(fn().locals))), pointer});
+        } else if (!loopWords_.empty()) {
+          a_.Emit(Op::MOV, {OperandOf(loopWords_[Pick(static_cast<int>(loopWords_.size()))], 1 + Pick(2)), pointer});
+        }
         return;
       }
       default: {  // alt over a computed index
@@ -277,7 +352,8 @@ class ProgramGenerator {
   std::mt19937 rng_;
   Assembler a_;
   Label data_;
-  Addr stub_ = 0;
+  const Addr* stubs_ = nullptr;
+  std::vector<Label> loopWords_;  // compares inside loops, for pointers aimed at their operands
   std::vector<Fn> fns_;
   int current_ = 0;
   uint32_t pushed_ = 0;
@@ -307,6 +383,12 @@ Snapshot Take(Machine& m, const Assembler& program, int result) {
 std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine) {
   std::vector<Snapshot> out;
   EXPECT_EQ(m.Load(program, engine), 0);
+  gSeen.image = m.image;
+  gSeen.opcode.assign(program.Size() / 4, false);
+  for (uint32_t start : program.InstructionOffsets()) gSeen.opcode[start / 4] = true;
+  gSeen.stackLow = m.ctx.StackBottom();
+  gSeen.stackHigh = m.ctx.StackTop();
+  gSeen.log.clear();
   for (int run = 0; run < 100; ++run) {
     int r = m.ctx.Run();
     out.push_back(Take(m, program, r));
@@ -322,7 +404,9 @@ TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
     Assembler program = ProgramGenerator(seed).Generate();
     Machine m(4096);
     std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+    const std::vector<uint64_t> probes = gSeen.log;
     std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+    ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
     ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
     for (size_t i = 0; i < interpreted.size(); ++i) {
       const Snapshot &x = interpreted[i], &y = translated[i];
@@ -339,7 +423,7 @@ TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
     (interpreted.back().result == 0 ? finished : faulted)++;
   }
   // The generator must exercise the machine, not just fault early.
-  EXPECT_GT(finished, 400);
+  EXPECT_GT(finished, 250);
   EXPECT_GT(halts, 300);
   RecordProperty("finished", finished);
   RecordProperty("faulted", faulted);

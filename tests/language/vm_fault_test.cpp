@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "language/native_functions.h"
 #include "tests/support/machine.h"
@@ -234,6 +237,41 @@ TEST_P(VmFaultTest, EachFaultStopsTheRunInOrder) {
   }
 }
 
+TEST_P(VmFaultTest, AFaultOnTheWayBackToALoopsTestIsItsInstructions) {
+  // The step runs first by the jump at the body's end; its read of a slot
+  // just below the stack, one too many to live in a register, faults there.
+  Assembler a;
+  Label test = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), step = a.NewLabel(), body = a.NewLabel();
+  Label out = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(28)});
+  for (uint32_t d = 4; d <= 24; d += 4) a.Emit(Op::MOVS, {Imm(0), Imm(d)});
+  a.Bind(test);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(3), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Emit(Op::JMP, {Ref(body)});
+  a.Bind(step);
+  a.Emit(Op::INCS, {Imm(4)});
+  Label far = a.Emit(Op::MOVSM, {Imm(36), OperandOf(cmp, 2)});  // SP - 36 = bottom - 4
+  a.Emit(Op::JMP, {Ref(test)});
+  a.Bind(body);
+  for (uint32_t d = 8; d <= 24; d += 4) a.Emit(Op::INCS, {Imm(d)});
+  a.Emit(Op::JMP, {Ref(step)});
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(28)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, GetParam()), 0);
+  ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::StackUnderflow);
+  EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, far));
+  EXPECT_EQ(LoadWord(m.ctx.SP() - 4), 1) << "the step's increment is written out";
+}
+
 TEST_P(VmFaultTest, TheContextRunsAgainAfterAFault) {
   Machine m;
   Assembler bad;
@@ -261,6 +299,185 @@ TEST_P(VmFaultTest, AnIpInNoImageIsReported) {
   m.ctx.SetIP(0x1000);
   EXPECT_EQ(m.ctx.Run(), VMContext::kFault);
   EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::NoImage);
+}
+
+// Programs that never end by themselves; a request from another thread stops
+// them at a jump or call with SP as that instruction found it.
+struct Spinner {
+  const char* name;
+  // Emits the program; `loop` receives the instructions the stop may name,
+  // `counter` a word that grows while it runs.
+  std::function<void(Assembler&, std::vector<Label>& loop, Label& counter)> build;
+  std::vector<uint32_t> spDeltas;  // SP at the stop minus SP at the start of the run, as may be
+  bool localCounts = false;  // the local below SP counts the iterations too
+};
+
+std::vector<Spinner> Spinners() {
+  return {
+      {"SpinningLoop",
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel();
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::MOVM, {Ref(counter), OperandOf(cmp, 1)}));
+         a.Bind(cmp);
+         loop.push_back(a.Emit(Op::CMPNE, {Imm(0), Imm(0), OperandOf(branch, 1)}));
+         a.Bind(branch);
+         loop.push_back(a.Emit(Op::IF, {Imm(0), Ref(top)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(top)}));
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       {0}},
+      {"EndlessRecursion",  // each call drops its return address again
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label f = a.NewLabel();
+         a.Bind(f);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::SUBSP, {Imm(4)}));
+         loop.push_back(a.Emit(Op::CALL, {Ref(f)}));
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       {static_cast<uint32_t>(-4)}},
+      {"ReturnsToTheTop",  // no jump at all: every return goes back to the start
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel();
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::PUSH, {Ref(top)}));
+         loop.push_back(a.Emit(Op::RETURN));
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       {4}},
+      {"CallsThatReturnToTheTop",  // each callee replaces its return address
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel(), f = a.NewLabel();
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::CALL, {Ref(f)}));
+         a.Emit(Op::RETURN);
+         a.Bind(f);
+         loop.push_back(a.Emit(Op::SUBSP, {Imm(4)}));
+         loop.push_back(a.Emit(Op::PUSH, {Ref(top)}));
+         loop.push_back(a.Emit(Op::RETURN));
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       {0, 4}},  // at the call or at the return
+      {"ForLoopOverALocal",  // for (k = 0; k != -1; k++) counter++; as the compiler lays it out
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label test = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), inc = a.NewLabel(), body = a.NewLabel(),
+               out = a.NewLabel();
+         a.Emit(Op::ADDSP, {Imm(4)});
+         a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+         a.Bind(test);
+         loop.push_back(a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)}));
+         a.Bind(cmp);
+         loop.push_back(a.Emit(Op::CMPNE, {Imm(0), Imm(-1), OperandOf(branch, 1)}));
+         a.Bind(branch);
+         loop.push_back(a.Emit(Op::IF, {Imm(0), Ref(out)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(body)}));
+         a.Bind(inc);
+         loop.push_back(a.Emit(Op::INCS, {Imm(4)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(test)}));
+         a.Bind(body);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(inc)}));
+         a.Bind(out);
+         a.Emit(Op::SUBSP, {Imm(4)});
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+       },
+       {4}, true},
+      {"LoopOnPlainCode",  // a store into its own instructions first
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
+         counter = a.NewLabel();
+         Label top = a.NewLabel(), target = a.NewLabel(), dummy = a.NewLabel();
+         a.Emit(Op::MOVMM, {Imm(7), Ref(target)});
+         a.Bind(dummy);
+         a.Emit(Op::MOV, {Imm(0), Ref(counter)});
+         a.Bind(top);
+         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+         loop.push_back(a.Emit(Op::JMP, {Ref(top)}));
+         a.Emit(Op::RETURN);
+         a.Bind(counter);
+         a.Raw(Imm(1));
+         a.Bind(target);
+         a.Raw(Ref(dummy, 4));
+       },
+       {0}},
+  };
+}
+
+TEST_P(VmFaultTest, AStopRequestFromAnotherThreadEndsAScriptThatNeverEnds) {
+  for (const Spinner& c : Spinners()) {
+    SCOPED_TRACE(c.name);
+    Assembler a;
+    std::vector<Label> loop;
+    Label counter;
+    c.build(a, loop, counter);
+    Machine m;
+    ASSERT_EQ(m.Load(a, GetParam()), 0);
+    const Addr sp = m.ctx.SP();
+    const Addr count = m.image + Machine::LabelOffset(a, counter);
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+      // Once the script is well under way.
+      while (*static_cast<volatile Word*>(HostPtr(count)) < 100000 && !ended) std::this_thread::yield();
+      VMContext::RequestStop();
+    });
+    const int result = m.ctx.Run();
+    ended = true;
+    stopper.join();
+    VMContext::ClearStopRequest();
+    ASSERT_EQ(result, VMContext::kFault);
+    const VMFault& f = m.ctx.LastFault();
+    EXPECT_EQ(f.kind, FaultKind::Stopped);
+    EXPECT_EQ(m.ctx.IP(), f.instruction);
+    bool inLoop = false;
+    for (Label l : loop) inLoop |= f.instruction == m.image + Machine::LabelOffset(a, l);
+    EXPECT_TRUE(inLoop) << std::hex << f.instruction - m.image;
+    EXPECT_NE(std::find(c.spDeltas.begin(), c.spDeltas.end(), m.ctx.SP() - sp), c.spDeltas.end()) << m.ctx.SP() - sp;
+    EXPECT_GE(m.WordAt(Machine::LabelOffset(a, counter)), 100000);
+    if (c.localCounts) EXPECT_GE(LoadWord(m.ctx.SP() - 4), 99999) << "the local kept in a register is written out";
+  }
+}
+
+TEST_P(VmFaultTest, ARequestMadeBeforeTheRunStopsItBeforeItsEnd) {
+  // The interpreter stops at the first jump, translated code at least at
+  // the first backward one.
+  Assembler a;
+  Label g = a.NewLabel(), back = a.NewLabel(), ahead = a.NewLabel();
+  a.Emit(Op::MOV, {Imm(5), Ref(g)});
+  Label first = a.Emit(Op::JMP, {Ref(ahead)});
+  a.Bind(back);
+  a.Emit(Op::MOV, {Imm(6), Ref(g)});
+  a.Emit(Op::RETURN);
+  a.Bind(ahead);
+  Label second = a.Emit(Op::JMP, {Ref(back)});
+  a.Bind(g);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, GetParam()), 0);
+  VMContext::RequestStop();
+  EXPECT_EQ(m.ctx.Run(), VMContext::kFault);
+  VMContext::ClearStopRequest();
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::Stopped);
+  EXPECT_EQ(m.ctx.IP(), m.image + Machine::LabelOffset(a, GetParam() == Engine::Interpreter ? first : second));
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 5);
+  // Cleared, the run goes on from the jump.
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 6);
 }
 
 TEST(VmFault, InterpreterRefusesAnOpcodeWrittenAtRunTime) {

@@ -338,7 +338,7 @@ TEST_P(VmTest, CodeThatChangesItselfRunsAsWritten) {
   {  // The same through a computed destination, twice, in a loop.
     Assembler a;
     Label top = a.NewLabel(), store = a.NewLabel(), add = a.NewLabel(), g = a.NewLabel(), n = a.NewLabel();
-    Label cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+    Label out = a.NewLabel();
     a.Emit(Op::MOV, {Imm(2), Ref(n)});
     a.Bind(top);
     a.Emit(Op::MOV, {OperandOf(add, 2), OperandOf(store, 2)});  // store's destination := add.y
@@ -346,13 +346,7 @@ TEST_P(VmTest, CodeThatChangesItselfRunsAsWritten) {
     a.Emit(Op::MOV, {Imm(100), Imm(0)});
     a.Bind(add);
     a.Emit(Op::ADD, {Ref(g), Imm(1), Ref(g)});  // g := &g + y, y rewritten to 100 before it runs
-    a.Emit(Op::DEC, {Ref(n)});
-    a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
-    a.Bind(cmp);
-    a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
-    a.Bind(branch);
-    a.Emit(Op::IF, {Imm(0), Ref(out)});
-    a.Emit(Op::JMP, {Ref(top)});
+    CountDown(a, Ref(n), top, out);
     a.Bind(out);
     a.Emit(Op::RETURN);
     a.Bind(g);
@@ -364,6 +358,105 @@ TEST_P(VmTest, CodeThatChangesItselfRunsAsWritten) {
     EXPECT_EQ(m.ctx.Run(), 0);
     EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g))), m.image + Machine::LabelOffset(a, g) + 100);
   }
+}
+
+TEST_P(VmTest, ACalledScriptsStoreIntoItsCallersInstructionsIsSeen) {
+  // The caller halts (as around CallScript); a second image on the same
+  // context rewrites an operand that nothing in the caller writes, then the
+  // caller goes on after its halt.
+  Assembler caller;
+  Label target = caller.NewLabel(), g = caller.NewLabel();
+  caller.Emit(Op::HALT);
+  caller.Bind(target);
+  caller.Emit(Op::MOV, {Imm(7), Ref(g)});
+  caller.Emit(Op::RETURN);
+  caller.Bind(g);
+  caller.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(caller, engine()), 0);
+  ASSERT_EQ(m.ctx.Run(), 1);
+
+  Assembler callee;
+  Label ptr = callee.NewLabel();
+  callee.Emit(Op::MOVMM, {Imm(9), Ref(ptr)});
+  callee.Emit(Op::RETURN);
+  callee.Bind(ptr);
+  callee.Raw(Imm(m.image + Machine::LabelOffset(caller, target) + 4));
+  Addr block = ScriptMemory::Instance().Allocate(callee.Size());
+  callee.WriteTo(block);
+  ASSERT_EQ(m.ctx.PushIP(), 0);
+  int prepared = 1;
+  auto exe = m.ctx.Prepare(block, callee.CodeSize(), engine(), &prepared);
+  ASSERT_EQ(prepared, 0);
+  m.ctx.SetIP(block);
+  ASSERT_EQ(m.ctx.PushZero(), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  exe.reset();
+  ScriptMemory::Instance().Free(block);
+  ASSERT_EQ(m.ctx.PopIP(), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(caller, g)), 9);
+}
+
+TEST_P(VmTest, ALoopReadsAWordAcrossTwoLocalsItIsChanging) {
+  // Distance 6 reads the upper half of the local at 8 and the lower half
+  // of the local at 4, both counted up in the loop.
+  Assembler a;
+  Label top = a.NewLabel(), out = a.NewLabel();
+  Label g = a.NewLabel(), n = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(8)});
+  a.Emit(Op::MOVS, {Imm(0x11223344u), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0x55667788u), Imm(8)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::INCS, {Imm(8)});
+  a.Emit(Op::MOVSM, {Imm(6), Ref(g)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  a.Bind(n);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g))), 0x33475566u);
+}
+
+TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
+  // ADD.x gets the counter, is read back through a pointer, and then has its
+  // upper half (and the lower half of ADD.y) overwritten by a misaligned store.
+  Assembler a;
+  Label top = a.NewLabel(), add = a.NewLabel(), out = a.NewLabel();
+  Label g1 = a.NewLabel(), g2 = a.NewLabel(), n = a.NewLabel(), ptr = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add, 1)});
+  a.Emit(Op::MOVMMM, {Ref(ptr), Ref(g1)});
+  a.Emit(Op::MOV, {Imm(0x00050007u), Ref(add, 6)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0x10000000u), Ref(g2)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  for (Label l : {g1, g2, n}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  a.Bind(ptr);
+  a.Raw(OperandOf(add, 1));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g1)), 3);
+  EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g2))), 3u + 0x70000u + 0x10000005u);
 }
 
 TEST_P(VmTest, EnteringInTheMiddleOfStraightCodeReadsOperandWords) {

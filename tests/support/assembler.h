@@ -89,4 +89,17 @@ class Assembler {
   size_t codeWords_ = 0;
 };
 
+// The tail of a counted loop: --counter; if (counter > 0) goto back; else
+// goto out (left for the caller to bind).
+inline void CountDown(Assembler& a, Operand counter, Label back, Label out) {
+  Label cmp = a.NewLabel(), branch = a.NewLabel();
+  a.Emit(Op::DEC, {counter});
+  a.Emit(Op::MOVM, {counter, OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Emit(Op::JMP, {Ref(back)});
+}
+
 }  // namespace tv::test
