@@ -156,23 +156,8 @@ int CFile::Finish() {
 
 std::string CFile::GetName() { return name_; }
 
-std::string CFile::GetPureFileName() {
-  size_t start = 0;
-  for (size_t i = 0; i < name_.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(name_[i]))) {
-      ++i;
-    } else if (name_[i] == '\\' || name_[i] == '/') {
-      start = i + 1;
-    }
-  }
-  return name_.substr(std::min(start, name_.size()));
-}
-
-std::string CFile::GetSuffix() {
-  std::string pure = GetPureFileName();
-  size_t dot = pure.rfind('.');
-  return dot == std::string::npos ? std::string() : pure.substr(dot + 1);
-}
+std::string CFile::GetPureFileName() { return PureFileName(name_); }
+std::string CFile::GetSuffix() { return FileSuffix(name_); }
 
 uint8_t* CFile::GetMemory() { return memory_ == nullptr ? nullptr : memory_ + (scrambled_ ? kScrambleTagSize : 0); }
 uint32_t CFile::GetSize() { return scrambled_ ? size_ - static_cast<uint32_t>(kScrambleTagSize) : size_; }
