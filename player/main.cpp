@@ -12,6 +12,7 @@
 #include "frame/game_start.h"
 #include "frame/message_box.h"
 #include "frame/sdl_window_system.h"
+#include "graphics/picture_loader.h"
 #include "input/input_devices.h"
 #include "input/keyboard.h"
 #include "input/sdl_keyboard.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   tv::CGameFrame frame(windows, parts);
   display.SetWindowOptions(&frame.WindowOptions());
   tv::Input().keyboard = &keyboard;
+  tv::SetImageLoaderFinder(tv::FindPictureLoader);
   // Every box of the system is the frame's, owned by the main window.
   tv::SetMessageBoxHandler([&frame](std::string_view caption, std::string_view text, tv::MessageBoxKind kind) {
     if (kind == tv::MessageBoxKind::YesNo) return frame.YesNoBox(caption, text) ? 1 : 0;

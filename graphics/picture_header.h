@@ -1,0 +1,25 @@
+// The size a picture file declares in its header, read before the decoder
+// runs, so that a hostile header cannot make the decoder allocate and fill
+// gigabytes only for the plane to refuse the size afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tv {
+
+enum class PictureType { kPng, kJpeg, kGif, kPcx, kTiff, kWebp, kPnm, kSvg, kTga };
+
+struct DeclaredSize {
+  int64_t width = -1, height = -1;  // -1: the header leaves it open (SVG only)
+};
+
+// The size in the header of a file of that type; false when the header is
+// cut short or malformed.
+bool ReadDeclaredSize(PictureType type, const uint8_t* data, size_t size, DeclaredSize* out);
+
+// Whether a plane could take a picture of that size at all (sides up to
+// 32768, 64 Mi pixels).
+bool PlaneCanHold(const DeclaredSize& size);
+
+}  // namespace tv

@@ -1,0 +1,119 @@
+#include "graphics/sdl_picture_decoder.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "graphics/picture_header.h"
+
+namespace tv {
+namespace {
+
+// A surface of SDL's over pixels we own (freed without touching them).
+struct Wrapped {
+  SDL_Surface* s;
+  ~Wrapped() { SDL_FreeSurface(s); }
+};
+
+// Our direct-colour formats as SDL's, by their masks.
+SDL_Surface* Wrap(const PixelView& v) {
+  return SDL_CreateRGBSurfaceFrom(v.pixels, v.width, v.height, v.format.bits, v.pitch, v.format.red, v.format.green,
+                                  v.format.blue, 0);
+}
+
+// The formats we hand to the decoder, each known by its magic; TGA, which
+// has none, only by the file's extension.
+struct Format {
+  PictureType type;
+  int (*is)(SDL_RWops*);
+  SDL_Surface* (*load)(SDL_RWops*);
+};
+const Format kFormats[] = {
+    {PictureType::kPng, IMG_isPNG, IMG_LoadPNG_RW},   {PictureType::kJpeg, IMG_isJPG, IMG_LoadJPG_RW},
+    {PictureType::kGif, IMG_isGIF, IMG_LoadGIF_RW},   {PictureType::kPcx, IMG_isPCX, IMG_LoadPCX_RW},
+    {PictureType::kTiff, IMG_isTIF, IMG_LoadTIF_RW},  {PictureType::kWebp, IMG_isWEBP, IMG_LoadWEBP_RW},
+    {PictureType::kPnm, IMG_isPNM, IMG_LoadPNM_RW},   {PictureType::kSvg, IMG_isSVG, IMG_LoadSVG_RW},
+};
+const Format kTga{PictureType::kTga, nullptr, IMG_LoadTGA_RW};
+
+const Format* FormatOf(SDL_RWops* stream, const std::string& type) {
+  for (const Format& f : kFormats)
+    if (f.is(stream)) return &f;
+  return strcasecmp(type.c_str(), "tga") == 0 ? &kTga : nullptr;
+}
+
+struct Stream {
+  SDL_RWops* rw;
+  ~Stream() {
+    if (rw != nullptr) SDL_RWclose(rw);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<DecodedPicture> DecodedPicture::Decode(const uint8_t* data, uint32_t size, std::string_view type) {
+  if (data == nullptr || size == 0 || size > INT32_MAX) return nullptr;
+  // Read in place: the stream is read-only and borrows the file's memory.
+  Stream stream{SDL_RWFromConstMem(data, static_cast<int>(size))};
+  if (stream.rw == nullptr) return nullptr;
+  const Format* format = FormatOf(stream.rw, std::string(type));
+  DeclaredSize declared;
+  if (format == nullptr || !ReadDeclaredSize(format->type, data, size, &declared) || !PlaneCanHold(declared)) {
+    return nullptr;
+  }
+  SDL_Surface* surface = format->load(stream.rw);
+  if (surface == nullptr) return nullptr;
+  if (surface->w <= 0 || surface->h <= 0) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::unique_ptr<DecodedPicture>(new DecodedPicture(surface));
+}
+
+DecodedPicture::~DecodedPicture() { SDL_FreeSurface(surface_); }
+
+int32_t DecodedPicture::Width() const { return surface_->w; }
+int32_t DecodedPicture::Height() const { return surface_->h; }
+
+int32_t DecodedPicture::Draw(DeviceContext& dc, int32_t x, int32_t y) const {
+  PixelView v = dc.Pixels();
+  SDL_Rect at{x, y, surface_->w, surface_->h};
+  if (!v.format.Palettized()) {
+    Wrapped target{Wrap(v)};
+    if (target.s == nullptr) return 1;
+    return SDL_BlitSurface(surface_, nullptr, target.s, &at) == 0 ? 0 : 1;
+  }
+  // A palettized surface: the picture is blended in full colour over the
+  // colours the surface shows, then every pixel takes the nearest colour of
+  // the context's palette, as painting it would.
+  SDL_Rect drawn;
+  SDL_Rect whole{0, 0, v.width, v.height};
+  if (!SDL_IntersectRect(&at, &whole, &drawn)) return 0;
+  Wrapped canvas{SDL_CreateRGBSurfaceWithFormat(0, drawn.w, drawn.h, 32, SDL_PIXELFORMAT_RGB888)};
+  if (canvas.s == nullptr) return 1;
+  auto canvasRow = [&](int row) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(canvas.s->pixels) + row * canvas.s->pitch);
+  };
+  for (int row = 0; row < drawn.h; ++row) {
+    const uint8_t* in = v.Row(drawn.y + row) + drawn.x;
+    uint32_t* out = canvasRow(row);
+    for (int col = 0; col < drawn.w; ++col) {
+      uint32_t rgb = dc.ColorOf(in[col]);
+      out[col] = RgbRed(rgb) << 16 | RgbGreen(rgb) << 8 | RgbBlue(rgb);
+    }
+  }
+  SDL_Rect inside{x - drawn.x, y - drawn.y, surface_->w, surface_->h};
+  if (SDL_BlitSurface(surface_, nullptr, canvas.s, &inside) != 0) return 1;
+  for (int row = 0; row < drawn.h; ++row) {
+    const uint32_t* in = canvasRow(row);
+    uint8_t* out = v.Row(drawn.y + row) + drawn.x;
+    for (int col = 0; col < drawn.w; ++col) out[col] = static_cast<uint8_t>(dc.Match(MakeRgb(in[col] >> 16, in[col] >> 8, in[col])));
+  }
+  return 0;
+}
+
+}  // namespace tv
