@@ -210,12 +210,7 @@ int CFile::ReadQuotedString(char* out, uint32_t scratchSize, uint32_t outCapacit
   }
   passage.pop_back();
   // Cut to the caller's buffer, never inside a double-byte character.
-  size_t keep = 0;
-  while (keep < passage.size()) {
-    size_t step = IsSjisLead(static_cast<unsigned char>(passage[keep])) && keep + 1 < passage.size() ? 2 : 1;
-    if (keep + step > outCapacity - 1) break;
-    keep += step;
-  }
+  size_t keep = SjisFittingLength(passage, outCapacity - 1);
   std::memcpy(out, passage.data(), keep);
   out[keep] = 0;
   return 0;

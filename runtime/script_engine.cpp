@@ -5,6 +5,7 @@
 #include "runtime/engine_builtins.h"
 #include "runtime/engine_pools.h"
 #include "runtime/platform_settings.h"
+#include "runtime/scenario_builtins.h"
 
 namespace tv {
 namespace {
@@ -31,9 +32,11 @@ CScriptEngine::CScriptEngine(Engine engine) : CScriptManager(engine) {
   }
 }
 
-// Released in this order: the pools, the string buffers, the blocks of
-// `new`; then the display and the devices forget what the game set.
+// Released in this order: the open scenario, the pools, the string
+// buffers, the blocks of `new`; then the display and the devices forget
+// what the game set.
 CScriptEngine::~CScriptEngine() {
+  CloseScenario();
   DestroyEnginePools();
   DestroyStringTable();
   FreeAllBlocks();
