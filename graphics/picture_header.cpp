@@ -221,7 +221,7 @@ bool ReadDeclaredSize(PictureType type, const uint8_t* data, size_t size, Declar
 
 bool PlaneCanHold(const DeclaredSize& s) {
   constexpr int64_t kMaxPixels = int64_t{SurfaceProvider::kMaxSurfaceBytes} / 4;
-  auto side = [](int64_t v) { return v < 0 || v <= SurfaceProvider::kMaxSide; };
+  auto side = [](int64_t v) { return v < 0 || (v > 0 && v <= SurfaceProvider::kMaxSide); };
   if (!side(s.width) || !side(s.height)) return false;
   int64_t w = s.width < 0 ? 1 : s.width, h = s.height < 0 ? 1 : s.height;
   return w * h <= kMaxPixels;

@@ -18,7 +18,7 @@ struct DeclaredSize {
 // cut short or malformed.
 bool ReadDeclaredSize(PictureType type, const uint8_t* data, size_t size, DeclaredSize* out);
 
-// Whether a plane could take a picture of that size at all (sides up to
+// Whether a plane could take a picture of that size at all (sides of 1 to
 // 32768, 64 Mi pixels).
 bool PlaneCanHold(const DeclaredSize& size);
 
