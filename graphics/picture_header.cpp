@@ -40,24 +40,38 @@ bool Png(const Bytes& b, DeclaredSize* out) {
   return Set(out, b.Be32(16), b.Be32(20));
 }
 
-// The first frame's own size counts as much as the screen's.
+// Every image in the file counts, as much as the screen: the decoder skips
+// bytes it does not know one at a time and may take any later image when
+// the first is broken, so the walk does the same.
 bool Gif(const Bytes& b, DeclaredSize* out) {
   if (!b.Has(0, 13)) return false;
   int64_t w = b.Le16(6), h = b.Le16(8);
+  bool image = false;
   size_t at = 13;
   if (b.U8(10) & 0x80) at += 3u << ((b.U8(10) & 7) + 1);
-  while (b.Has(at, 1)) {
-    uint32_t kind = b.U8(at);
-    if (kind == 0x2C) {
-      if (!b.Has(at, 10)) return false;
-      return Set(out, std::max<int64_t>(w, b.Le16(at + 5)), std::max<int64_t>(h, b.Le16(at + 7)));
-    }
-    if (kind != 0x21) return false;
-    at += 2;
+  auto skipBlocks = [&] {
     while (b.Has(at, 1) && b.U8(at) != 0) at += 1 + b.U8(at);
     ++at;
+  };
+  while (b.Has(at, 1) && b.U8(at) != 0x3B) {
+    uint32_t kind = b.U8(at);
+    if (kind == 0x21) {
+      at += 2;
+      skipBlocks();
+    } else if (kind == 0x2C && b.Has(at, 10)) {
+      image = true;
+      w = std::max<int64_t>(w, b.Le16(at + 5));
+      h = std::max<int64_t>(h, b.Le16(at + 7));
+      uint32_t flags = b.U8(at + 9);
+      at += 10;
+      if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+      // A code size past 12 bits fails that image before its data is read.
+      if (b.U8(at++) <= 12) skipBlocks();
+    } else {
+      ++at;
+    }
   }
-  return false;
+  return image && Set(out, w, h);
 }
 
 bool Pcx(const Bytes& b, DeclaredSize* out) {

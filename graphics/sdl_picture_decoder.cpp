@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,29 @@ struct Stream {
   }
 };
 
+// SDL's blitter takes its slow general path from three-byte pixels into a
+// 5-6-5 surface; opaque RGB pictures (JPEG, most PNG) take this loop, which
+// narrows as RawFromRgb does (the top bits of each byte).
+bool DrawRgb24To565(const SDL_Surface* picture, const PixelView& v, const SDL_Rect& at) {
+  if (picture->format->format != SDL_PIXELFORMAT_RGB24 || !(v.format == PixelFormat::ForDepth(16)) ||
+      v.format.red != 0xF800 || v.format.green != 0x07E0 || v.format.blue != 0x001F) {
+    return false;
+  }
+  Uint32 key;
+  if (SDL_GetColorKey(const_cast<SDL_Surface*>(picture), &key) == 0) return false;
+  int x0 = std::max(0, at.x), x1 = std::min(v.width, at.x + picture->w);
+  int y0 = std::max(0, at.y), y1 = std::min(v.height, at.y + picture->h);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* __restrict in =
+        static_cast<const uint8_t*>(picture->pixels) + (y - at.y) * picture->pitch + 3 * (x0 - at.x);
+    uint16_t* __restrict out = reinterpret_cast<uint16_t*>(v.Row(y)) + x0;
+    for (int n = x1 - x0, i = 0; i < n; ++i) {
+      out[i] = static_cast<uint16_t>((in[3 * i] >> 3) << 11 | (in[3 * i + 1] >> 2) << 5 | in[3 * i + 2] >> 3);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<DecodedPicture> DecodedPicture::Decode(const uint8_t* data, uint32_t size, std::string_view type) {
@@ -83,6 +107,7 @@ int32_t DecodedPicture::Draw(DeviceContext& dc, int32_t x, int32_t y) const {
   PixelView v = dc.Pixels();
   SDL_Rect at{x, y, surface_->w, surface_->h};
   if (!v.format.Palettized()) {
+    if (DrawRgb24To565(surface_, v, at)) return 0;
     Wrapped target{Wrap(v)};
     if (target.s == nullptr) return 1;
     return SDL_BlitSurface(surface_, nullptr, target.s, &at) == 0 ? 0 : 1;

@@ -103,6 +103,8 @@ TEST_F(Pictures, BrokenPicturesAreRefusedWithTheMessage) {
       // Sizes no plane takes are refused before the decoder allocates them.
       {"wide.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff\x18\x20", 18)},
       {"huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40000in\" height=\"1\"><rect width=\"1\" height=\"1\"/></svg>"},
+      // A broken first image, then one of 65000 x 40000.
+      {"second.gif", std::string("GIF89a\4\0\4\0\0\0\0,\0\0\0\0\4\0\4\0\0\x14,\0\0\0\0\xe8\xfd\x40\x9c\0\2\0;", 37)},
       {"bad.svg", "<svg width=\"-5\" height=\"nonsense\"><rect"},
   };
   for (const auto& [name, bytes] : cases) {
