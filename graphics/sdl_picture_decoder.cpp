@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/gif_decoder.h"
 #include "graphics/picture_header.h"
 
 namespace tv {
@@ -26,8 +27,8 @@ SDL_Surface* Wrap(const PixelView& v) {
                                   v.format.blue, 0);
 }
 
-// The formats we hand to the decoder, each known by its magic; TGA, which
-// has none, only by the file's extension.
+// The formats we decode, each known by its magic; TGA, which has none, only
+// by the file's extension. GIF goes to giflib.
 struct Format {
   PictureType type;
   int (*is)(SDL_RWops*);
@@ -35,7 +36,7 @@ struct Format {
 };
 const Format kFormats[] = {
     {PictureType::kPng, IMG_isPNG, IMG_LoadPNG_RW},   {PictureType::kJpeg, IMG_isJPG, IMG_LoadJPG_RW},
-    {PictureType::kGif, IMG_isGIF, IMG_LoadGIF_RW},   {PictureType::kPcx, IMG_isPCX, IMG_LoadPCX_RW},
+    {PictureType::kGif, IMG_isGIF, DecodeGif},   {PictureType::kPcx, IMG_isPCX, IMG_LoadPCX_RW},
     {PictureType::kTiff, IMG_isTIF, IMG_LoadTIF_RW},  {PictureType::kWebp, IMG_isWEBP, IMG_LoadWEBP_RW},
     {PictureType::kPnm, IMG_isPNM, IMG_LoadPNM_RW},   {PictureType::kSvg, IMG_isSVG, IMG_LoadSVG_RW},
 };

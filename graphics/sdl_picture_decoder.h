@@ -1,6 +1,6 @@
-// The platform's picture decoder: SDL2_image reading a file's bytes where
-// the file layer holds them (PNG, JPEG, GIF, PCX, TIFF, WebP, PNM, SVG, TGA
-// and the other formats it knows).
+// The platform's picture decoder: SDL2_image (and giflib for GIF) reading a
+// file's bytes where the file layer holds them: PNG, JPEG, GIF, PCX, TIFF,
+// WebP, PNM, SVG and TGA.
 #pragma once
 
 #include <cstdint>
