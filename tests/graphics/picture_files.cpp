@@ -188,8 +188,14 @@ std::string Pcx(int w, int h, const PixelFunction& pixel) {
 
 // LZW with only literal codes: a clear code comes before the table would
 // grow past the first code width, so every code has minCode + 1 bits.
-std::string Gif(int w, int h, const PixelFunction& pixel) {
+std::string Gif(int w, int h, const PixelFunction& pixel, bool interlaced) {
   Indexed ix = Index(w, h, pixel, true);
+  if (interlaced) {  // rows 0, 8, 16.., then 4, 12.., then 2, 6.., then 1, 3..
+    std::vector<uint8_t> rows;
+    for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (int y = start; y < h; y += step) rows.insert(rows.end(), ix.indices.begin() + y * w, ix.indices.begin() + (y + 1) * w);
+    ix.indices = rows;
+  }
   int tableBits = 1;
   while ((1u << tableBits) < ix.colours.size()) ++tableBits;
   int minCode = std::max(2, tableBits);
@@ -203,7 +209,7 @@ std::string Gif(int w, int h, const PixelFunction& pixel) {
   if (ix.transparent >= 0) s += {char(0x21), char(0xF9), char(4), char(1), char(0), char(0), char(ix.transparent), char(0)};
   s += char(0x2C);
   Put16(s, 0), Put16(s, 0), Put16(s, uint32_t(w)), Put16(s, uint32_t(h));
-  s += {char(0), char(minCode)};
+  s += {char(interlaced ? 0x40 : 0), char(minCode)};
   const uint32_t clear = 1u << minCode, width = uint32_t(minCode) + 1;
   std::string data;
   uint32_t bits = 0, count = 0;
@@ -255,7 +261,7 @@ std::string PictureFile(std::string_view format, int width, int height, const Pi
   if (format == "ppm") return Ppm(width, height, pixel);
   if (format == "tga") return Tga(width, height, pixel);
   if (format == "pcx") return Pcx(width, height, pixel);
-  if (format == "gif") return Gif(width, height, pixel);
+  if (format == "gif" || format == "interlaced gif") return Gif(width, height, pixel, format != "gif");
   if (format == "svg") return Svg(width, height, pixel);
   return {};
 }

@@ -20,7 +20,8 @@ using PixelFunction = std::function<uint32_t(int x, int y)>;
 std::vector<std::string> PictureFormats();
 
 // A file of the format. Alpha is kept by "png" and "webp"; "gif" makes
-// pixels whose alpha is 0 transparent. Empty when the format is unknown.
+// pixels whose alpha is 0 transparent; "interlaced gif" stores its rows
+// interlaced. Empty when the format is unknown.
 std::string PictureFile(std::string_view format, int width, int height, const PixelFunction& pixel);
 
 }  // namespace tv::testing

@@ -82,6 +82,14 @@ TEST_F(Pictures, PalettizedScreensTakeThePaletteColourPaintingWouldGive) {
   Plane(0).EndPaint();
 }
 
+TEST_F(Pictures, InterlacedGifRowsComeBackInOrder) {
+  Start(32);
+  auto pixel = [](int x, int y) { return 0xFF000000u | uint32_t(y * 20) << 16 | uint32_t(x * 60); };
+  ASSERT_EQ(Plane(0).LoadBitmap(Write("i.gif", PictureFile("interlaced gif", 3, 11, pixel)), false), 0);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 3; ++x) ASSERT_EQ(At(x, y), Rgb(pixel(x, y))) << x << "," << y;
+}
+
 TEST_F(Pictures, TheDecoderKnowsTgaOnlyByItsExtension) {
   Start(32);
   std::string tga = PictureFile("tga", 5, 3, Sample);
