@@ -186,16 +186,12 @@ double SvgLength(std::string_view tag, std::string_view name) {
   return -1;
 }
 
-bool Svg(const Bytes& b, const uint8_t* data, DeclaredSize* out) {
-  std::string_view text(reinterpret_cast<const char*>(data), b.Size());
-  size_t start = text.find("<svg");
-  if (start == std::string_view::npos) return false;
-  size_t end = text.find('>', start);
-  std::string_view tag = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-  double w = SvgLength(tag, "width"), h = SvgLength(tag, "height");
-  // Without both, the view box gives the size: its last two numbers.
+// The size of one svg element: width and height, else its view box's.
+bool SvgElementSize(std::string_view tag, double* w, double* h) {
+  *w = SvgLength(tag, "width");
+  *h = SvgLength(tag, "height");
   size_t box = tag.find("viewBox");
-  if ((w < 0 || h < 0) && box != std::string_view::npos) {
+  if ((*w < 0 || *h < 0) && box != std::string_view::npos) {
     std::string rest(tag.substr(box + 7, 128));
     const char* p = rest.c_str();
     while (*p != 0 && !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.')) ++p;
@@ -207,12 +203,30 @@ bool Svg(const Bytes& b, const uint8_t* data, DeclaredSize* out) {
       p = next;
       while (*p == ',' || std::isspace(static_cast<unsigned char>(*p))) ++p;
     }
-    if (w < 0) w = v[2];
-    if (h < 0) h = v[3];
+    if (*w < 0) *w = v[2];
+    if (*h < 0) *h = v[3];
   }
-  out->width = w < 0 ? -1 : static_cast<int64_t>(std::ceil(std::min(w, 1e12)));
-  out->height = h < 0 ? -1 : static_cast<int64_t>(std::ceil(std::min(h, 1e12)));
-  return true;
+  return *w >= 0 && *h >= 0;
+}
+
+// The rasteriser takes its size from the svg elements (a later one
+// overrides an earlier one) and falls back on the drawing's extent, which
+// no header tells: every svg element must declare its size, and the
+// largest counts.
+bool Svg(const Bytes& b, const uint8_t* data, DeclaredSize* out) {
+  std::string_view text(reinterpret_cast<const char*>(data), b.Size());
+  double w = -1, h = -1;
+  for (size_t start = text.find("<svg"); start != std::string_view::npos; start = text.find("<svg", start + 4)) {
+    size_t end = text.find('>', start);
+    double ew, eh;
+    if (!SvgElementSize(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), &ew, &eh)) {
+      return false;
+    }
+    w = std::max(w, ew);
+    h = std::max(h, eh);
+  }
+  if (w < 0) return false;
+  return Set(out, static_cast<int64_t>(std::ceil(std::min(w, 1e12))), static_cast<int64_t>(std::ceil(std::min(h, 1e12))));
 }
 
 }  // namespace
@@ -235,10 +249,8 @@ bool ReadDeclaredSize(PictureType type, const uint8_t* data, size_t size, Declar
 
 bool PlaneCanHold(const DeclaredSize& s) {
   constexpr int64_t kMaxPixels = int64_t{SurfaceProvider::kMaxSurfaceBytes} / 4;
-  auto side = [](int64_t v) { return v < 0 || (v > 0 && v <= SurfaceProvider::kMaxSide); };
-  if (!side(s.width) || !side(s.height)) return false;
-  int64_t w = s.width < 0 ? 1 : s.width, h = s.height < 0 ? 1 : s.height;
-  return w * h <= kMaxPixels;
+  auto side = [](int64_t v) { return v > 0 && v <= SurfaceProvider::kMaxSide; };
+  return side(s.width) && side(s.height) && s.width * s.height <= kMaxPixels;
 }
 
 }  // namespace tv

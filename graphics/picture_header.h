@@ -11,11 +11,11 @@ namespace tv {
 enum class PictureType { kPng, kJpeg, kGif, kPcx, kTiff, kWebp, kPnm, kSvg, kTga };
 
 struct DeclaredSize {
-  int64_t width = -1, height = -1;  // -1: the header leaves it open (SVG only)
+  int64_t width = 0, height = 0;
 };
 
 // The size in the header of a file of that type; false when the header is
-// cut short or malformed.
+// cut short or malformed, or (SVG) declares no size.
 bool ReadDeclaredSize(PictureType type, const uint8_t* data, size_t size, DeclaredSize* out);
 
 // Whether a plane could take a picture of that size at all (sides of 1 to

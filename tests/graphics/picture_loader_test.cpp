@@ -114,6 +114,9 @@ TEST_F(Pictures, BrokenPicturesAreRefusedWithTheMessage) {
       // A broken first image, then one of 65000 x 40000.
       {"second.gif", std::string("GIF89a\4\0\4\0\0\0\0,\0\0\0\0\4\0\4\0\0\x14,\0\0\0\0\xe8\xfd\x40\x9c\0\2\0;", 37)},
       {"bad.svg", "<svg width=\"-5\" height=\"nonsense\"><rect"},
+      // The drawing's extent would give the size: no header says how big.
+      {"unsized.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"9000\" height=\"9000\"/></svg>"},
+      {"nested.svg", "<svg width=\"2\" height=\"2\"><svg width=\"50000\" height=\"2\"/></svg>"},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
