@@ -35,10 +35,14 @@ struct Format {
   SDL_Surface* (*load)(SDL_RWops*);
 };
 const Format kFormats[] = {
-    {PictureType::kPng, IMG_isPNG, IMG_LoadPNG_RW},   {PictureType::kJpeg, IMG_isJPG, IMG_LoadJPG_RW},
-    {PictureType::kGif, IMG_isGIF, DecodeGif},   {PictureType::kPcx, IMG_isPCX, IMG_LoadPCX_RW},
-    {PictureType::kTiff, IMG_isTIF, IMG_LoadTIF_RW},  {PictureType::kWebp, IMG_isWEBP, IMG_LoadWEBP_RW},
-    {PictureType::kPnm, IMG_isPNM, IMG_LoadPNM_RW},   {PictureType::kSvg, IMG_isSVG, IMG_LoadSVG_RW},
+    {PictureType::kPng, IMG_isPNG, IMG_LoadPNG_RW},
+    {PictureType::kJpeg, IMG_isJPG, IMG_LoadJPG_RW},
+    {PictureType::kGif, IMG_isGIF, DecodeGif},
+    {PictureType::kPcx, IMG_isPCX, IMG_LoadPCX_RW},
+    {PictureType::kTiff, IMG_isTIF, IMG_LoadTIF_RW},
+    {PictureType::kWebp, IMG_isWEBP, IMG_LoadWEBP_RW},
+    {PictureType::kPnm, IMG_isPNM, IMG_LoadPNM_RW},
+    {PictureType::kSvg, IMG_isSVG, IMG_LoadSVG_RW},
 };
 const Format kTga{PictureType::kTga, nullptr, IMG_LoadTGA_RW};
 
