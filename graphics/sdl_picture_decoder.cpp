@@ -82,6 +82,14 @@ bool DrawRgb24To565(const SDL_Surface* picture, const PixelView& v, const SDL_Re
   return true;
 }
 
+void ClearUnusedBits(const PixelView& v, const SDL_Rect& r) {
+  const uint32_t mask = v.format.ColorMask();
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(v.Row(y)) + r.x;
+    for (int x = 0; x < r.w; ++x) row[x] &= mask;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<DecodedPicture> DecodedPicture::Decode(const uint8_t* data, uint32_t size, std::string_view type) {
@@ -115,7 +123,12 @@ int32_t DecodedPicture::Draw(DeviceContext& dc, int32_t x, int32_t y) const {
     if (DrawRgb24To565(surface_, v, at)) return 0;
     Wrapped target{Wrap(v)};
     if (target.s == nullptr) return 1;
-    return SDL_BlitSurface(surface_, nullptr, target.s, &at) == 0 ? 0 : 1;
+    SDL_Rect drawn = at;
+    if (SDL_BlitSurface(surface_, nullptr, target.s, &drawn) != 0) return 1;
+    // SDL's blends fill the byte no colour uses; painting leaves it clear,
+    // and keys compare whole pixels.
+    if (v.format.bits == 32) ClearUnusedBits(v, drawn);
+    return 0;
   }
   // A palettized surface: the picture is blended in full colour over the
   // colours the surface shows, then every pixel takes the nearest colour of

@@ -58,6 +58,8 @@ TEST_F(Pictures, AlphaIsBlendedOverBlackAndTheKeyThenApplies) {
     ASSERT_EQ(Plane(0).LoadBitmap(Write(std::string("a.") + format, PictureFile(format, 3, 2, pixel)), false), 0);
     EXPECT_EQ(At(0, 0), 0u);
     EXPECT_EQ(At(1, 1), Rgb(0x20C040));
+    // Raw values as painting gives them (no stray top byte), so keys match.
+    EXPECT_EQ(Get(*Plane(0).GetSurface(), 1, 1), ColorMatch(Plane(0).GetSurface().get(), Rgb(0x20C040)));
     uint32_t half = At(2, 0);
     EXPECT_NEAR(RgbRed(half), 0x80, 1);
     EXPECT_NEAR(RgbGreen(half), 0x40, 1);
