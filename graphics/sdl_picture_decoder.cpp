@@ -10,6 +10,7 @@
 #include <string>
 
 #include "graphics/gif_decoder.h"
+#include "graphics/jpeg_decoder.h"
 #include "graphics/picture_header.h"
 
 namespace tv {
@@ -28,7 +29,7 @@ SDL_Surface* Wrap(const PixelView& v) {
 }
 
 // The formats we decode, each known by its magic; TGA, which has none, only
-// by the file's extension. GIF goes to giflib.
+// by the file's extension. GIF goes to giflib, JPEG to libjpeg-turbo.
 struct Format {
   PictureType type;
   int (*is)(SDL_RWops*);
@@ -36,7 +37,7 @@ struct Format {
 };
 const Format kFormats[] = {
     {PictureType::kPng, IMG_isPNG, IMG_LoadPNG_RW},
-    {PictureType::kJpeg, IMG_isJPG, IMG_LoadJPG_RW},
+    {PictureType::kJpeg, IMG_isJPG, nullptr},  // see jpeg_decoder.h
     {PictureType::kGif, IMG_isGIF, DecodeGif},
     {PictureType::kPcx, IMG_isPCX, IMG_LoadPCX_RW},
     {PictureType::kTiff, IMG_isTIF, IMG_LoadTIF_RW},
@@ -102,6 +103,11 @@ std::unique_ptr<DecodedPicture> DecodedPicture::Decode(const uint8_t* data, uint
   if (format == nullptr || !ReadDeclaredSize(format->type, data, size, &declared) || !PlaneCanHold(declared)) {
     return nullptr;
   }
+  if (format->type == PictureType::kJpeg) {
+    int32_t w = 0, h = 0;
+    if (!ReadJpegHeader(data, size, &w, &h)) return nullptr;
+    return std::unique_ptr<DecodedPicture>(new DecodedPicture(data, size, w, h));
+  }
   SDL_Surface* surface = format->load(stream.rw);
   if (surface == nullptr) return nullptr;
   if (surface->w <= 0 || surface->h <= 0) {
@@ -113,10 +119,20 @@ std::unique_ptr<DecodedPicture> DecodedPicture::Decode(const uint8_t* data, uint
 
 DecodedPicture::~DecodedPicture() { SDL_FreeSurface(surface_); }
 
-int32_t DecodedPicture::Width() const { return surface_->w; }
-int32_t DecodedPicture::Height() const { return surface_->h; }
+int32_t DecodedPicture::Width() const { return jpeg_ != nullptr ? width_ : surface_->w; }
+int32_t DecodedPicture::Height() const { return jpeg_ != nullptr ? height_ : surface_->h; }
 
 int32_t DecodedPicture::Draw(DeviceContext& dc, int32_t x, int32_t y) const {
+  if (jpeg_ != nullptr && JpegWrites(dc.Pixels().format)) return DecodeJpegInto(jpeg_, jpegSize_, dc.Pixels(), x, y) ? 0 : 1;
+  if (surface_ == nullptr) {  // a JPEG for a palettized surface
+    Stream stream{SDL_RWFromConstMem(jpeg_, static_cast<int>(jpegSize_))};
+    surface_ = stream.rw != nullptr ? IMG_LoadJPG_RW(stream.rw) : nullptr;
+    if (surface_ == nullptr) return 1;
+  }
+  return DrawSurface(dc, x, y);
+}
+
+int32_t DecodedPicture::DrawSurface(DeviceContext& dc, int32_t x, int32_t y) const {
   PixelView v = dc.Pixels();
   SDL_Rect at{x, y, surface_->w, surface_->h};
   if (!v.format.Palettized()) {

@@ -1,6 +1,6 @@
 // Any bytes as a picture file of another format than BMP, as a plane loads
 // it: the first byte picks the file's extension (the decoder's only hint
-// for TGA) and the screen format; the header's declared size is checked,
+// for TGA), the screen format and whether the picture is drawn moved; the header's declared size is checked,
 // the decoder reads the rest in place, and the picture is drawn into a
 // surface of its size. SDL2_image itself is fuzzed upstream; this is our
 // side of it.
@@ -49,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t colors[256];
   tv::ResolvePalette(table, tv::StaticSystemPalette(), colors);
   tv::DeviceContext dc(surface, colors);
-  picture->Draw(dc, 0, 0);
+  // Drawn where the plane draws it, or moved so that the edges clip it.
+  const bool moved = (data[0] & 0x10) != 0;
+  picture->Draw(dc, moved ? -3 : 0, moved ? 5 : 0);
   return 0;
 }

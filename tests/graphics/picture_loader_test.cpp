@@ -8,6 +8,7 @@
 #include <string>
 
 #include "graphics/picture_loader.h"
+#include "graphics/surface_provider.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/graphics/picture_files.h"
 #include "tests/graphics/test_picture_plugin.h"
@@ -27,6 +28,8 @@ uint32_t Sample(int x, int y) {
                                       {0x102030, 0xF0A050, 0x3070B0, 0x9030C0, 0x60E010}};
   return 0xFF000000 | rows[y][x];
 }
+
+uint32_t Sample8(int x, int y) { return Sample(x % 5, y % 3); }
 
 class Pictures : public GraphicsTest {
  protected:
@@ -84,6 +87,43 @@ TEST_F(Pictures, PalettizedScreensTakeThePaletteColourPaintingWouldGive) {
   Plane(0).EndPaint();
 }
 
+// JPEG is decoded straight into the surface; rows and columns outside it
+// are left out wherever the picture is put.
+TEST_F(Pictures, JpegDrawnAnywhereMatchesTheWholePicture) {
+  std::string file = PictureFile("jpg", 19, 13, [](int x, int y) { return 0xFF000000u | uint32_t(x * 13) << 16 | uint32_t(y * 19) << 8 | 77; });
+  auto picture = DecodedPicture::Decode(reinterpret_cast<const uint8_t*>(file.data()), uint32_t(file.size()), "jpg");
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->Width() * 100 + picture->Height(), 1913);
+  SurfaceProvider provider;
+  for (int depth : {16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    PixelFormat format = PixelFormat::ForDepth(depth);
+    SurfacePtr whole = provider.Create(19, 13, format, MemoryKind::kSystem);
+    DeviceContext wholeDc(whole, nullptr);
+    ASSERT_EQ(picture->Draw(wholeDc, 0, 0), 0);
+    for (auto [x, y] : {std::pair{-3, 2}, {4, -5}, {9, 9}, {-30, 0}}) {
+      SurfacePtr part = provider.Create(12, 10, format, MemoryKind::kSystem);
+      DeviceContext dc(part, nullptr);
+      ASSERT_EQ(picture->Draw(dc, x, y), 0);
+      for (int py = 0; py < 10; ++py)
+        for (int px = 0; px < 12; ++px) {
+          bool inside = px - x >= 0 && px - x < 19 && py - y >= 0 && py - y < 13;
+          ASSERT_EQ(Get(*part, px, py), inside ? Get(*whole, px - x, py - y) : 0u) << x << "," << y << ": " << px << "," << py;
+        }
+    }
+  }
+}
+
+TEST_F(Pictures, JpegOnAPalettizedScreen) {
+  Start(8, true);
+  auto red = [](int, int) { return 0xFFFF0000u; };
+  ASSERT_EQ(Plane(0).LoadBitmap(Write("r.jpg", PictureFile("jpg", 16, 16, red)), false), 0);
+  DeviceContext* dc = nullptr;
+  ASSERT_EQ(Plane(0).BeginPaint(&dc), 0);
+  EXPECT_EQ(Get(*Plane(0).GetSurface(), 7, 9), dc->Match(Rgb(0xFF0000)));
+  Plane(0).EndPaint();
+}
+
 TEST_F(Pictures, InterlacedGifRowsComeBackInOrder) {
   Start(32);
   auto pixel = [](int x, int y) { return 0xFF000000u | uint32_t(y * 20) << 16 | uint32_t(x * 60); };
@@ -104,12 +144,14 @@ TEST_F(Pictures, BrokenPicturesAreRefusedWithTheMessage) {
   Start(32);
   std::string png = PictureFile("png", 40, 30, [](int x, int y) { return 0xFF000000u | uint32_t(x * 6151 ^ y * 977); });
   std::string gif = PictureFile("gif", 4, 4, Sample);
+  std::string jpg = PictureFile("jpg", 8, 8, Sample8);
   const std::pair<const char*, std::string> cases[] = {
       {"header.png", png.substr(0, 33)},
       {"cut.png", png.substr(0, png.size() / 2)},
       {"noise.png", std::string(3000, '\x5a')},
       {"empty.png", ""},
       {"cut.gif", gif.substr(0, 20)},
+      {"cut.jpg", jpg.substr(0, 20)},
       // Sizes no plane takes are refused before the decoder allocates them.
       {"wide.tga", std::string("\0\0\2\0\0\0\0\0\0\0\0\0\xff\xff\xff\xff\x18\x20", 18)},
       {"huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40000in\" height=\"1\"><rect width=\"1\" height=\"1\"/></svg>"},
