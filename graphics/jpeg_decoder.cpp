@@ -41,6 +41,10 @@ void ToRgb565(const uint32_t* __restrict in, uint16_t* __restrict out, int64_t n
   }
 }
 
+void ClearTopBytes(uint32_t* __restrict p, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) p[i] &= 0x00FFFFFF;
+}
+
 }  // namespace
 
 bool ReadJpegHeader(const uint8_t* data, size_t size, int32_t* width, int32_t* height) {
@@ -106,9 +110,7 @@ bool DecodeJpegInto(const uint8_t* data, size_t size, const PixelView& v, int32_
       continue;
     }
     if (out == scratch) std::memcpy(line, scratch + x0 * bytes, static_cast<size_t>(n) * bytes);
-    if (bytes == 4) {  // the decoder fills the byte no colour uses
-      for (int64_t i = 0; i < n; ++i) line[4 * i + 3] = 0;
-    }
+    if (bytes == 4) ClearTopBytes(reinterpret_cast<uint32_t*>(line), n);  // the decoder fills them
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
