@@ -157,23 +157,8 @@ int CFile::Finish() {
 
 std::string CFile::GetName() { return name_; }
 
-std::string CFile::GetPureFileName() {
-  size_t start = 0;
-  for (size_t i = 0; i < name_.size(); ++i) {
-    if (IsSjisLead(static_cast<unsigned char>(name_[i]))) {
-      ++i;
-    } else if (name_[i] == '\\' || name_[i] == '/') {
-      start = i + 1;
-    }
-  }
-  return name_.substr(std::min(start, name_.size()));
-}
-
-std::string CFile::GetSuffix() {
-  std::string pure = GetPureFileName();
-  size_t dot = pure.rfind('.');
-  return dot == std::string::npos ? std::string() : pure.substr(dot + 1);
-}
+std::string CFile::GetPureFileName() { return PureFileName(name_); }
+std::string CFile::GetSuffix() { return FileSuffix(name_); }
 
 uint8_t* CFile::GetMemory() { return memory_ == nullptr ? nullptr : memory_ + (scrambled_ ? kScrambleTagSize : 0); }
 uint32_t CFile::GetSize() { return scrambled_ ? size_ - static_cast<uint32_t>(kScrambleTagSize) : size_; }
@@ -226,12 +211,7 @@ int CFile::ReadQuotedString(char* out, uint32_t scratchSize, uint32_t outCapacit
   }
   passage.pop_back();
   // Cut to the caller's buffer, never inside a double-byte character.
-  size_t keep = 0;
-  while (keep < passage.size()) {
-    size_t step = IsSjisLead(static_cast<unsigned char>(passage[keep])) && keep + 1 < passage.size() ? 2 : 1;
-    if (keep + step > outCapacity - 1) break;
-    keep += step;
-  }
+  size_t keep = SjisFittingLength(passage, outCapacity - 1);
   std::memcpy(out, passage.data(), keep);
   out[keep] = 0;
   return 0;

@@ -1,5 +1,7 @@
 #include "files/paths.h"
 
+#include <algorithm>
+
 #include "files/host_file_system.h"
 #include "files/shift_jis.h"
 
@@ -77,6 +79,24 @@ int GetParentPath(std::string& path) {
     path += '\\';
   }
   return 0;
+}
+
+std::string PureFileName(std::string_view name) {
+  size_t start = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (IsSjisLead(static_cast<unsigned char>(name[i]))) {
+      ++i;
+    } else if (IsSeparator(name[i])) {
+      start = i + 1;
+    }
+  }
+  return std::string(name.substr(std::min(start, name.size())));
+}
+
+std::string FileSuffix(std::string_view name) {
+  std::string pure = PureFileName(name);
+  size_t dot = pure.rfind('.');
+  return dot == std::string::npos ? std::string() : pure.substr(dot + 1);
 }
 
 std::string MakeFullPath(std::string_view name) {

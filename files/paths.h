@@ -18,6 +18,10 @@ void SetCurrentDirectory(std::string_view path);
 // A name turned into a full path against the current directory; every '/'
 // that is not a Shift-JIS trail byte becomes '\'.
 std::string MakeFullPath(std::string_view name);
+// The last component of a name (after the last '\' or '/'), and the text
+// after its last dot (empty without one).
+std::string PureFileName(std::string_view name);
+std::string FileSuffix(std::string_view name);
 // Cuts the last component; 0, or 1 when it cannot go further up.
 int GetParentPath(std::string& path);
 

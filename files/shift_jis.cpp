@@ -41,6 +41,16 @@ std::string Convert(std::string_view in, const char* to, const char* from, std::
 
 }  // namespace
 
+size_t SjisFittingLength(std::string_view text, size_t limit) {
+  size_t keep = 0;
+  while (keep < text.size()) {
+    size_t step = IsSjisLead(static_cast<unsigned char>(text[keep])) && keep + 1 < text.size() ? 2 : 1;
+    if (keep + step > limit) break;
+    keep += step;
+  }
+  return keep;
+}
+
 std::string SjisAsciiLower(std::string_view text) {
   std::string out(text);
   for (size_t i = 0; i < out.size(); ++i) {

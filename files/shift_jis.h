@@ -16,6 +16,10 @@ constexpr bool IsSjisLead(unsigned char c) { return (c >= 0x80 && c <= 0x9F) || 
 // A-Z become a-z; the two bytes of a double-byte character stay as they are.
 std::string SjisAsciiLower(std::string_view text);
 
+// The length of the longest start of `text` of at most `limit` bytes that
+// does not split a double-byte character.
+size_t SjisFittingLength(std::string_view text, size_t limit);
+
 // Unconvertible characters become '?'.
 std::string SjisFromUtf8(std::string_view utf8);
 // Invalid bytes become U+FFFD.

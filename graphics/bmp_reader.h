@@ -13,6 +13,14 @@
 
 namespace tv {
 
+// Converts the rows of a device-independent bitmap into the context's
+// surface with the picture's top-left corner at (x, y): `info` holds the
+// information header with its bit-field masks and colour table, `pixels` the
+// rows. Nothing outside the two blocks is read. The number of rows converted
+// (0 when nothing could be).
+int DrawDib(DeviceContext& dc, int x, int y, const uint8_t* info, size_t infoSize, const uint8_t* pixels,
+            size_t pixelSize);
+
 class BmpFile {
  public:
   BmpFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}

@@ -24,6 +24,7 @@
 #include "frame/settings.h"
 #include "graphics/mouse_input_hooks.h"
 #include "input/alsa_midi_input.h"
+#include "graphics/picture_loader.h"
 #include "input/input_devices.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   display.SetWindowOptions(&frame.WindowOptions());
   tv::Input() = {keyboard.get(), joystickA.get(), joystickB.get(), midiInput.get()};
   tv::InstallMouseInput([&frame] { return frame.Window(); });
+  tv::SetImageLoaderFinder(tv::FindPictureLoader);
   // Every box of the system is the frame's, owned by the main window.
   tv::SetMessageBoxHandler([&frame](std::string_view caption, std::string_view text, tv::MessageBoxKind kind) {
     if (kind == tv::MessageBoxKind::YesNo) return frame.YesNoBox(caption, text) ? 1 : 0;

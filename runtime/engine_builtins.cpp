@@ -6,6 +6,7 @@
 #include "input/keyboard_builtins.h"
 #include "runtime/core_builtins.h"
 #include "runtime/library_builtins.h"
+#include "runtime/scenario_builtins.h"
 #include "sound/sound_builtins.h"
 
 namespace tv {
@@ -167,11 +168,11 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"SnapToBackupPlane", graphics_script::SnapToBackupPlane},  // 151
     {"BltFromBackupPlane", graphics_script::BltFromBackupPlane},  // 152
     {"SaveBackupPlane", graphics_script::SaveBackupPlane},  // 153
-    {"OpenSenario", nullptr},  // 154
-    {"ReadSenario", nullptr},  // 155
-    {"OpenSenario2", nullptr},  // 156
-    {"ReadSenarioToString", nullptr},  // 157
-    {"ReadLineToString", nullptr},  // 158
+    {"OpenSenario", builtin::OpenSenario},  // 154
+    {"ReadSenario", builtin::ReadSenario},  // 155
+    {"OpenSenario2", builtin::OpenSenario2},  // 156
+    {"ReadSenarioToString", builtin::ReadSenarioToString},  // 157
+    {"ReadLineToString", builtin::ReadLineToString},  // 158
     {"SetDisplayMode", graphics_script::SetDisplayMode},  // 159
     {"ChangeDisplayMode", graphics_script::ChangeDisplayMode},  // 160
     {"LoadFile", builtin::LoadFile},  // 161

@@ -8,6 +8,7 @@
 #include "runtime/plugin_import.h"
 #include "runtime/sdk_objects.h"
 #include "runtime/platform_settings.h"
+#include "runtime/scenario_builtins.h"
 
 namespace tv {
 namespace {
@@ -36,11 +37,12 @@ CScriptEngine::CScriptEngine(Engine engine) : CScriptManager(engine) {
 }
 
 // Released in this order: the plug-ins (while what they hold still
-// lives), the pools, the string buffers, the blocks of `new`, the libraries
-// of LoadLibrary, what plug-ins made through the SDK table; then the display
-// and the devices forget what the game set.
+// lives), the open scenario, the pools, the string buffers, the blocks of
+// `new`, the libraries of LoadLibrary, what plug-ins made through the SDK
+// table; then the display and the devices forget what the game set.
 CScriptEngine::~CScriptEngine() {
   ReleasePluginModules(0);
+  CloseScenario();
   DestroyEnginePools();
   DestroyStringTable();
   FreeAllBlocks();

@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   lua5.4 luajit
   # platform
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libgif-dev libjpeg-dev
   libsndfile1-dev libmpg123-dev
   libfluidsynth-dev fluid-soundfont-gm
   libasound2-dev libcdio-dev libx11-dev
