@@ -7,6 +7,7 @@
 
 #include "files/shift_jis.h"
 #include "base/error_log.h"
+#include "graphics/text_layer.h"
 #include "input/dik_codes.h"
 #include "input/input_devices.h"
 #include "runtime/engine_pools.h"
@@ -87,6 +88,16 @@ TEST_F(Scenarios, PassagesAreShownInTheLayerOnASpacePushUntilTheEnd) {
   EXPECT_EQ(ReadSenarioToString(Words{buffer.word()}), 3);
   EXPECT_EQ(ReadLineToString(Words{buffer.word()}), 3);
   EXPECT_EQ(ReadSenario(Words{}), 0);  // without a push, 0 even with none open
+}
+
+TEST_F(Scenarios, WithoutAnotherSinkPassagesGoToTheTextLayerPool) {
+  SetScenarioTextSink(nullptr);
+  TextLayerPool::Recreate(4);
+  EXPECT_EQ(OpenSenario(Words{File("s.txt", {"\"abc\"", "\"END\""}), 2}), 0);
+  ASSERT_NE(TextLayerPool::At(2), nullptr);
+  EXPECT_EQ(TextLayerPool::At(2)->Text(), "abc");
+  EXPECT_EQ(OpenSenario(Words{File("t.txt", {"\"far\"", "\"END\""}), 9}), 0) << "a layer outside the pool";
+  TextLayerPool::Destroy();
 }
 
 TEST_F(Scenarios, OpeningResults) {
