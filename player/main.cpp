@@ -15,6 +15,7 @@
 #include "input/input_devices.h"
 #include "input/keyboard.h"
 #include "input/sdl_keyboard.h"
+#include "player/music_parts.h"
 #include "player/runtime_parts.h"
 
 namespace {
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   parts.display = &display;
   parts.keyboard = &keyboard;
   tv::AddRuntimeParts(parts);
+  tv::MusicParts music(windows);
+  music.AddTo(parts);
 
   tv::CGameFrame frame(windows, parts);
   display.SetWindowOptions(&frame.WindowOptions());
