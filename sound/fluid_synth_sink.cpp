@@ -38,8 +38,8 @@ void FluidSynthSink::Load() {
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
   settings_ = new_fluid_settings();
   if (settings_ == nullptr) return;
-  AudioOutput* out = fixedOutput_ != nullptr ? fixedOutput_ : SharedAudioOutput();
-  fluid_settings_setnum(settings_, "synth.sample-rate", out != nullptr ? out->SampleRate() : 44100);
+  // The shared output may not exist yet; Open brings the rate in line.
+  fluid_settings_setnum(settings_, "synth.sample-rate", fixedOutput_ != nullptr ? fixedOutput_->SampleRate() : 48000);
   fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
   synth_ = new_fluid_synth(settings_);
   if (synth_ == nullptr) return;
@@ -75,7 +75,8 @@ void FluidSynthSink::Open(int) {
 void FluidSynthSink::Close() {
   if (!Accepting()) return;
   open_.store(false, std::memory_order_release);
-  output_->Detach(this);
+  // An output the frame has already closed is gone with its streams.
+  if (output_ == fixedOutput_ || output_ == SharedAudioOutput()) output_->Detach(this);
   rendering_.store(false);
   renderer_.join();
   fluid_synth_system_reset(synth_);

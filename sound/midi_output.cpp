@@ -104,12 +104,17 @@ void CMIDIOutput::StopTimer(bool waitForTick) {
 
 int CMIDIOutput::Stop() {
   Quiesce();
+  return Halt(true);
+}
+
+int CMIDIOutput::Halt(bool waitForTick) {
   int count = pauseCount_.load();
   if (count > 0) pauseCount_.store(count + 1);
   if (count < 0) pauseCount_.store(count - 1);
   if (timer_->Id() == 0) return 0;
   pauseCount_.store(1);
-  StopTimer(true);
+  StopTimer(waitForTick);
+  // Silenced by volume; the notes themselves are not switched off.
   for (int c = 0; c < 16; ++c) {
     Send(static_cast<uint8_t>(0xB0 | c), 7, 0);
     channels_[c].sounding.reset();
@@ -124,13 +129,13 @@ int CMIDIOutput::Replay() {
   if (count - 1 != 0) return 0;
   if (!loaded_) return 1;
   Quiesce();
-  SendResume();
+  SendResume(true);
   Launch();
   return 0;
 }
 
-void CMIDIOutput::SendResume() {
-  sink_->Open(-1);
+void CMIDIOutput::SendResume(bool openDevice) {
+  if (openDevice) sink_->Open(-1);
   for (int c = 0; c < 16; ++c) Send(static_cast<uint8_t>(0xB0 | c), 120, 0);
   for (int c = 0; c < 16; ++c) {
     const MidiChannelState& s = channels_[c];
@@ -180,22 +185,15 @@ void CMIDIOutput::TickStep() {
     if (!loop_.load()) {
       // The end of the song stops playback from here; busy stays set so the
       // main thread keeps off the fields until this is done.
-      int count = pauseCount_.load();
-      if (count > 0) pauseCount_.store(count + 1);
-      if (count < 0) pauseCount_.store(count - 1);
-      pauseCount_.store(1);
-      StopTimer(false);
-      for (int c = 0; c < 16; ++c) {
-        Send(static_cast<uint8_t>(0xB0 | c), 7, 0);
-        channels_[c].sounding.reset();
-      }
+      Halt(false);
       return;
     }
     index_ = 0;
     songTick_ = 0;
     wait_ = 0;
     if (stopRequest_.load()) return;
-    SendResume();
+    // The device stays as the main thread opened it; a loop only resends.
+    SendResume(false);
     RestartTimer();
     return;
   }

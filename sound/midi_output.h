@@ -71,7 +71,9 @@ class CMIDIOutput {
   // main thread claims the fields.
   bool RestartTimer();
   void StopTimer(bool waitForTick);
-  void SendResume();
+  // Stop once the fields are ours; `waitForTick` false on the tick thread.
+  int Halt(bool waitForTick);
+  void SendResume(bool openDevice);
   void ResetChannels();
   void TickStep();
   // False when the tick step must end here (the timer was restarted).

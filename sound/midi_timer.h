@@ -31,6 +31,21 @@ class MidiTimer {
 // The callback of a running timer.
 using MidiTick = std::function<void()>;
 
+// A timer whose clock and ticks are driven by hand: tests, benchmarks and
+// rendering faster than real time.
+class ManualMidiTimer final : public MidiTimer {
+ public:
+  uint32_t now = 0;
+  uint32_t Now() override { return now; }
+  uint32_t Start() override { return id_ = ++last_ == 0 ? ++last_ : last_; }
+  void Kill() override { id_ = 0; }
+  uint32_t Id() const override { return id_; }
+  void Nap() override {}
+
+ private:
+  uint32_t id_ = 0, last_ = 0;
+};
+
 class MidiTickThread final : public MidiTimer {
  public:
   explicit MidiTickThread(MidiTick tick);

@@ -116,20 +116,6 @@ class FixedOutput final : public tv::AudioOutput {
   void Detach(tv::AudioStream*) override {}
 };
 
-// Fake clock for the player so the music runs as fast as the synth renders.
-class SteppedTimer final : public tv::MidiTimer {
- public:
-  uint32_t now = 0;
-  uint32_t Now() override { return now; }
-  uint32_t Start() override { return id_ = ++last_; }
-  void Kill() override { id_ = 0; }
-  uint32_t Id() const override { return id_; }
-  void Nap() override {}
-
- private:
-  uint32_t id_ = 0, last_ = 0;
-};
-
 int Synth(double seconds) {
   std::string font = tv::FindSoundFont();
   if (font.empty()) {
@@ -142,9 +128,10 @@ int Synth(double seconds) {
   double loadStart = MonotonicMs();
   if (!synth->Ready()) return 1;
   std::printf("SoundFont %s loaded in %.0f ms\n", font.c_str(), MonotonicMs() - loadStart);
-  SteppedTimer* timer = nullptr;
+  // A clock of its own: the music runs as fast as the synth renders.
+  tv::ManualMidiTimer* timer = nullptr;
   tv::CMIDIOutput player(std::move(owned), [&](tv::MidiTick) {
-    auto t = std::make_unique<SteppedTimer>();
+    auto t = std::make_unique<tv::ManualMidiTimer>();
     timer = t.get();
     return t;
   });

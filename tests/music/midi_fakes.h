@@ -1,4 +1,4 @@
-// A hand-driven MIDI timer and a sink that records what it was sent.
+// A sink that records what it was sent.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +9,6 @@
 #include "sound/midi_output.h"
 
 namespace tv::test {
-
-class FakeMidiTimer final : public MidiTimer {
- public:
-  uint32_t now = 1000;
-  uint32_t Now() override { return now; }
-  uint32_t Start() override { return id_ = ++last_; }
-  void Kill() override { id_ = 0; }
-  uint32_t Id() const override { return id_; }
-  void Nap() override {}
-
- private:
-  uint32_t id_ = 0, last_ = 0;
-};
 
 struct SentMessage {
   uint32_t at;  // fake clock ms

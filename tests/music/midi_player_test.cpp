@@ -13,7 +13,6 @@ namespace tv {
 namespace {
 
 using test::Bytes;
-using test::FakeMidiTimer;
 using test::RecordingSink;
 using test::SentMessage;
 using test::Smf;
@@ -25,7 +24,8 @@ class MidiPlayer : public ::testing::Test {
     auto s = std::make_unique<RecordingSink>(&clock_);
     sink_ = s.get();
     player_ = std::make_unique<CMIDIOutput>(std::move(s), [this](MidiTick) {
-      auto t = std::make_unique<FakeMidiTimer>();
+      auto t = std::make_unique<ManualMidiTimer>();
+      t->now = 1000;
       timer_ = t.get();
       return t;
     });
@@ -56,7 +56,7 @@ class MidiPlayer : public ::testing::Test {
 
   uint32_t clock_ = 0;
   RecordingSink* sink_ = nullptr;
-  FakeMidiTimer* timer_ = nullptr;
+  ManualMidiTimer* timer_ = nullptr;
   std::unique_ptr<CMIDIOutput> player_;
 };
 

@@ -120,6 +120,8 @@ TEST(MusicGame, MidiBuiltInsWithoutASynthesizer) {
                    "\tgameflag[9] = ReplayMIDI();\n"
                    "\tgameflag[10] = ReleaseMIDI();\n"
                    "\tgameflag[11] = ReleaseMIDI();\n"
+                   "\tgameflag[12] = OpenCD();\n"
+                   "\tgameflag[13] = PlayCD(1);\n"
                    "\tSaveGameFlag(\"flags.dat\");\n}\n");
   RunOptions options;
   options.environment["TAMVERO_SOUNDFONT"] = "/nonexistent.sf2";
@@ -139,6 +141,9 @@ TEST(MusicGame, MidiBuiltInsWithoutASynthesizer) {
   EXPECT_EQ(f[9], 1);
   EXPECT_EQ(f[10], 0);
   EXPECT_EQ(f[11], 1);
+  // No track files and no drive here.
+  EXPECT_EQ(f[12], 1);
+  EXPECT_EQ(f[13], 1);
 }
 
 // Loud or quiet per 50 ms of what the disk driver wrote; the format is read
@@ -179,46 +184,38 @@ bool SoundPauseSound(const std::vector<bool>& loud, int quiet) {
   return false;
 }
 
-PlayerRun RunWithDiskAudio(const GameFolder& game, std::string* raw) {
+// Runs `start`, then pause and replay half a second apart, then `stop`,
+// with SDL's disk audio driver writing what was heard; expects sound, a
+// silence, sound again, and silence at the end.
+void ExpectHeardPausedHeard(const GameFolder& game, const std::string& start, const char* pause, const char* replay,
+                            const char* stop) {
+  game.WriteScript("script/gamestart.c", std::string(kWait) + "void main()\n{\n\tSetFPS(60);\n" + start +
+                                             "\tWait(30);\n\t" + pause + "();\n\tWait(30);\n\t" + replay +
+                                             "();\n\tWait(30);\n\t" + stop + "();\n\tWait(15);\n}\n");
   RunOptions options;
   options.timeout = std::chrono::milliseconds(20000);
   options.environment["SDL_AUDIODRIVER"] = "disk";
   options.environment["SDL_DISKAUDIOFILE"] = (game.Path() / "audio.raw").string();
   options.environment["SDL_DISKAUDIODELAY"] = "10";
   PlayerRun run = RunPlayer(game, options);
-  *raw = game.Read("audio.raw").value_or("");
-  return run;
+  ASSERT_FALSE(run.timedOut) << run.output;
+  std::string raw = game.Read("audio.raw").value_or("");
+  if (raw.empty()) GTEST_SKIP() << "this build of the player opens no audio output";
+  std::vector<bool> loud = LoudWindows(raw);
+  EXPECT_TRUE(SoundPauseSound(loud, 6)) << "windows: " << loud.size();
+  EXPECT_FALSE(loud.back());
 }
 
 TEST(MusicGame, MidiIsHeardThenSilentWhilePausedThenHeardAgain) {
   GameFolder game("midi-disk");
   game.Write("song.mid", AsString(Chords(16)));
-  game.WriteScript("script/gamestart.c", std::string(kWait) +
-                   "void main()\n{\n\tSetFPS(60);\n\tLoadMIDI(\"song.mid\");\n\tPlayMIDI();\n\tWait(30);\n"
-                   "\tPauseMIDI();\n\tWait(30);\n\tReplayMIDI();\n\tWait(30);\n\tStopMIDI();\n\tWait(15);\n}\n");
-  std::string raw;
-  PlayerRun run = RunWithDiskAudio(game, &raw);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  if (raw.empty()) GTEST_SKIP() << "this build of the player opens no audio output";
-  std::vector<bool> loud = LoudWindows(raw);
-  EXPECT_TRUE(SoundPauseSound(loud, 6)) << "windows: " << loud.size();
-  EXPECT_FALSE(loud.back());  // silent after the last stop
+  ExpectHeardPausedHeard(game, "\tLoadMIDI(\"song.mid\");\n\tPlayMIDI();\n", "PauseMIDI", "ReplayMIDI", "StopMIDI");
 }
 
 TEST(MusicGame, CdTrackIsHeardThenSilentWhilePausedThenHeardAgain) {
   GameFolder game("cd-disk");
-  std::filesystem::create_directories(game.Path());
   ASSERT_TRUE(WriteSine((game.Path() / "track01.flac").string(), 4.0));
-  game.WriteScript("script/gamestart.c", std::string(kWait) +
-                   "void main()\n{\n\tSetFPS(60);\n\tPlayCD(1);\n\tWait(30);\n"
-                   "\tPauseCD();\n\tWait(30);\n\tReplayCD();\n\tWait(30);\n\tStopCD();\n\tWait(15);\n}\n");
-  std::string raw;
-  PlayerRun run = RunWithDiskAudio(game, &raw);
-  ASSERT_FALSE(run.timedOut) << run.output;
-  if (raw.empty()) GTEST_SKIP() << "this build of the player opens no audio output";
-  std::vector<bool> loud = LoudWindows(raw);
-  EXPECT_TRUE(SoundPauseSound(loud, 6)) << "windows: " << loud.size();
-  EXPECT_FALSE(loud.back());
+  ExpectHeardPausedHeard(game, "\tPlayCD(1);\n", "PauseCD", "ReplayCD", "StopCD");
 }
 
 }  // namespace
