@@ -29,6 +29,7 @@ struct CdTrack {
   uint32_t length = 0;  // frames; 0 for a data track
   bool audio = false;
   std::string path;     // the track file of a virtual disc
+  int rate = 0;         // and its frames per second
 };
 
 struct CdToc {

@@ -48,7 +48,7 @@ class SndTrack final : public TrackFile {
 
 class Mp3Track final : public TrackFile {
  public:
-  static std::unique_ptr<TrackFile> Open(const std::string& path) {
+  static std::unique_ptr<TrackFile> Open(const std::string& path, bool exactLength) {
     static const bool ready = mpg123_init() == MPG123_OK;
     if (!ready) return nullptr;
     mpg123_handle* h = mpg123_new(nullptr, nullptr);
@@ -60,7 +60,7 @@ class Mp3Track final : public TrackFile {
     if (mpg123_open(h, path.c_str()) != MPG123_OK || mpg123_getformat(h, &rate, &channels, &encoding) != MPG123_OK) return nullptr;
     mpg123_format_none(h);
     mpg123_format(h, rate, MPG123_STEREO, MPG123_ENC_FLOAT_32);
-    mpg123_scan(h);
+    if (exactLength) mpg123_scan(h);
     t->rate_ = static_cast<int>(rate);
     t->frames_ = mpg123_length(h);
     if (t->rate_ <= 0 || t->frames_ < 0) return nullptr;
@@ -103,8 +103,8 @@ bool EndsWithMp3(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<TrackFile> OpenTrackFile(const std::string& hostPath) {
-  return EndsWithMp3(hostPath) ? Mp3Track::Open(hostPath) : SndTrack::Open(hostPath);
+std::unique_ptr<TrackFile> OpenTrackFile(const std::string& hostPath, bool exactLength) {
+  return EndsWithMp3(hostPath) ? Mp3Track::Open(hostPath, exactLength) : SndTrack::Open(hostPath);
 }
 
 Resampler::Resampler(int from, int to) {

@@ -18,8 +18,9 @@ class TrackFile {
   virtual size_t Read(float* out, size_t frames) = 0;
 };
 
-// Null when the file cannot be decoded.
-std::unique_ptr<TrackFile> OpenTrackFile(const std::string& hostPath);
+// Null when the file cannot be decoded. `exactLength`: count the frames of
+// files that do not say (MP3 is read through once for it).
+std::unique_ptr<TrackFile> OpenTrackFile(const std::string& hostPath, bool exactLength = false);
 
 // Converts interleaved stereo from one rate to another as it streams.
 class Resampler {

@@ -71,9 +71,11 @@ class TrackChain final : public PcmSource {
  public:
   TrackChain(std::vector<Segment> segments, int rate) : segments_(std::move(segments)), rate_(rate) {}
 
-  bool Begin() { return Next(); }
-
   size_t Read(float* out, size_t frames) override {
+    if (!begun_) {
+      begun_ = true;
+      Next();
+    }
     size_t written = 0;
     while (written < frames && file_ != nullptr) {
       if (inLeft_ == 0 && !drained_) {
@@ -121,6 +123,7 @@ class TrackChain final : public PcmSource {
   size_t inLeft_ = 0, inAt_ = 0;
   int64_t remaining_ = 0;
   bool drained_ = false;
+  bool begun_ = false;
 };
 
 class VirtualDisc final : public CdBackend {
@@ -136,22 +139,17 @@ class VirtualDisc final : public CdBackend {
   bool Door(bool) override { return true; }
   bool Virtual() const override { return true; }
 
+  // Only arithmetic here: the files are opened on the stream's thread.
   std::unique_ptr<PcmSource> Range(uint32_t from, uint32_t to, int rate) override {
     std::vector<Segment> segments;
     for (const CdTrack& t : toc_.tracks) {
       uint32_t end = t.start + t.length;
       if (!t.audio || end <= from || t.start >= to) continue;
-      std::unique_ptr<TrackFile> f = OpenTrackFile(t.path);
-      if (f == nullptr) return nullptr;
-      int64_t r = f->Rate();
-      int64_t first = static_cast<int64_t>(std::max(from, t.start) - t.start) * r / kCdFramesPerSecond;
-      int64_t last = static_cast<int64_t>(std::min(to, end) - t.start) * r / kCdFramesPerSecond;
-      last = std::min(last, f->Frames());
+      int64_t first = static_cast<int64_t>(std::max(from, t.start) - t.start) * t.rate / kCdFramesPerSecond;
+      int64_t last = static_cast<int64_t>(std::min(to, end) - t.start) * t.rate / kCdFramesPerSecond;
       if (last > first) segments.push_back({t.path, first, last - first});
     }
-    auto chain = std::make_unique<TrackChain>(std::move(segments), rate);
-    if (!chain->Begin()) return std::make_unique<TrackChain>(std::vector<Segment>{}, rate);
-    return chain;
+    return std::make_unique<TrackChain>(std::move(segments), rate);
   }
 
  private:
@@ -201,9 +199,10 @@ CdToc ScanVirtualDisc(const std::string& hostFolder) {
     t.start = at;
     auto it = files.find(n);
     if (it != files.end()) {
-      if (std::unique_ptr<TrackFile> f = OpenTrackFile(it->second)) {
+      if (std::unique_ptr<TrackFile> f = OpenTrackFile(it->second, true)) {
         t.audio = true;
         t.path = it->second;
+        t.rate = f->Rate();
         t.length = FramesToCd(f->Frames(), f->Rate());
       }
     }

@@ -151,6 +151,34 @@ TEST_F(CdDisc, TheCdFolderWinsWhenItHoldsTracks) {
   EXPECT_EQ(cd_->TrackLength(1), Msf(0, 0, 30));
 }
 
+TEST_F(CdDisc, CompressedTracksDecodeAtTheirOwnRate) {
+  // Written as libsndfile can; a format it cannot write here is left out.
+  struct Kind {
+    const char* name;
+    int format, rate;
+  };
+  const Kind kinds[] = {{"track1.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100},
+                        {"track2.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
+                        {"track3.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050}};
+  std::vector<int> written;
+  for (int i = 0; i < 3; ++i) {
+    if (WriteTrackFile(folder_.Path(kinds[i].name).string(), kinds[i].rate, kinds[i].rate / 2, 0.3f, kinds[i].format))
+      written.push_back(i + 1);
+    else
+      fs::remove(folder_.Path(kinds[i].name));
+  }
+  if (written.empty()) GTEST_SKIP() << "libsndfile writes none of the compressed formats here";
+  ASSERT_EQ(cd_->Open(), 0);
+  for (int t : written) {
+    // Half a second, give or take the codec's padding.
+    EXPECT_NEAR(UnpackMsf(cd_->TrackLength(t)), 38, 4) << kinds[t - 1].name;
+    ASSERT_EQ(cd_->Play(t), 0) << kinds[t - 1].name;
+    EXPECT_FALSE(Hear(4410).empty()) << kinds[t - 1].name;
+    EXPECT_TRUE(HearToTheEnd()) << kinds[t - 1].name;
+    Deliver();
+  }
+}
+
 TEST_F(CdDisc, RangesOfTracksAndTheirLimits) {
   TenTracks();
   // PlayCD opens the disc by itself.
