@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "sound/alsa_seq_sink.h"
 #include "sound/music_devices.h"
 #include "tests/music/audio_fakes.h"
 
@@ -44,6 +45,16 @@ TEST(FluidSynth, PlaysNotesIntoTheOutputAndFallsSilentAtVolumeZero) {
   EXPECT_LT(Peak(out, 50), 0.001f);
   synth.Close();
   EXPECT_EQ(out.Attached(), 0u);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST(MidiSinks, ANamedPortThatIsNotThereGivesNoSink) {
+  EXPECT_EQ(AlsaSeqSink::Connect("no-such-client-of-tamvero"), nullptr);
 }
 
 }  // namespace
