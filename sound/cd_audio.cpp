@@ -1,6 +1,5 @@
 #include "sound/cd_audio.h"
 
-#include "files/paths.h"
 #include "files/shift_jis.h"
 #include "frame/error_log.h"
 
@@ -21,7 +20,6 @@ CCDDA::CCDDA(Poster post, std::string hostFolder, AudioOutput* output, DriveFact
 CCDDA::~CCDDA() { Terminate(); }
 
 int CCDDA::Initialize(WindowHandle window) {
-  if (folder_.empty()) folder_ = HostPathFromSystem(GetCurrentDirectory());
   window_.store(window);
   UnregisterHook();
   RegisterHook(window);
@@ -34,7 +32,7 @@ void CCDDA::Terminate() {
 }
 
 bool CCDDA::OpenBackend() {
-  std::unique_ptr<CdBackend> disc = MakeVirtualDisc(folder_.empty() ? "." : folder_);
+  std::unique_ptr<CdBackend> disc = MakeVirtualDisc(DiscFolder());
   CdToc toc;
   if (disc->Open(&toc)) {
     device_ = kVirtualDevice;
@@ -189,7 +187,7 @@ uint32_t CCDDA::GetCurrentPos() {
 }
 
 int CCDDA::Eject(int32_t flag) {
-  bool isVirtual = open_ ? backend_->Virtual() : !ScanVirtualDisc(folder_.empty() ? "." : folder_).tracks.empty();
+  bool isVirtual = open_ ? backend_->Virtual() : !ScanVirtualDisc(DiscFolder()).tracks.empty();
   if (isVirtual) {
     // No door: opening it ends the play, silently, so nothing loops.
     if (flag != 0 && open_ && playing_) {

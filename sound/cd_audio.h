@@ -25,7 +25,8 @@ class CCDDA final : public FrameDevice, public CWindowHook {
   using Poster = std::function<void(const WindowMessage&)>;
   using DriveFactory = std::function<std::unique_ptr<CdBackend>()>;
 
-  // `hostFolder` empty: the game folder at Initialize. `output` null: the
+  // `hostFolder` empty: the game folder, which the program runs in (a
+  // script's own current directory does not move the disc). `output` null: the
   // shared output. `drive` null: no drive is looked for.
   CCDDA(Poster post, std::string hostFolder = {}, AudioOutput* output = nullptr, DriveFactory drive = MakeCdDrive);
   ~CCDDA() override;
@@ -64,6 +65,7 @@ class CCDDA final : public FrameDevice, public CWindowHook {
   uint32_t DeviceId() const { return device_.load(); }
 
  private:
+  std::string DiscFolder() const { return folder_.empty() ? "." : folder_; }
   bool OpenBackend();
   // Plays packed positions; to == 0xFFFFFFFF is the end of the disc.
   bool Start(uint32_t from, uint32_t to);
