@@ -1,6 +1,8 @@
 #include "sound/fluid_synth_sink.h"
 
 #include <fluidsynth.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <vector>
@@ -22,34 +24,54 @@ void NapMs(long ms) {
 
 FluidSynthSink::FluidSynthSink(std::string soundFont, AudioOutput* output)
     : soundFont_(std::move(soundFont)), fixedOutput_(output) {
-  loader_ = std::thread([this] { Load(); });
+  // The shared output may not exist yet; Open brings the rate in line.
+  int rate = fixedOutput_ != nullptr ? fixedOutput_->SampleRate() : 48000;
+  loader_ = std::thread([instrument = instrument_, font = soundFont_, rate] { Load(*instrument, font, rate); });
 }
 
 FluidSynthSink::~FluidSynthSink() {
   Close();
-  if (!joined_) loader_.join();
-  if (synth_ != nullptr) delete_fluid_synth(synth_);
-  if (settings_ != nullptr) delete_fluid_settings(settings_);
+  if (joined_) return;
+  if (instrument_->done.load()) {
+    loader_.join();
+  } else {
+    loader_.detach();
+  }
 }
 
-void FluidSynthSink::Load() {
+FluidSynthSink::Instrument::~Instrument() {
+  if (synth != nullptr) delete_fluid_synth(synth);
+  if (settings != nullptr) delete_fluid_settings(settings);
+}
+
+void FluidSynthSink::Load(Instrument& in, const std::string& soundFont, int rate) {
+  // Only spare CPU: the load (and the OpenMP workers FluidSynth starts for
+  // it, which inherit this) must not slow the game starting beside it.
+  sched_param idle{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-  settings_ = new_fluid_settings();
-  if (settings_ == nullptr) return;
-  // The shared output may not exist yet; Open brings the rate in line.
-  fluid_settings_setnum(settings_, "synth.sample-rate", fixedOutput_ != nullptr ? fixedOutput_->SampleRate() : 48000);
-  fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
-  synth_ = new_fluid_synth(settings_);
-  if (synth_ == nullptr) return;
-  loaded_ = fluid_synth_sfload(synth_, soundFont_.c_str(), 1) != FLUID_FAILED;
+  in.settings = new_fluid_settings();
+  if (in.settings != nullptr) {
+    fluid_settings_setnum(in.settings, "synth.sample-rate", rate);
+    fluid_settings_setint(in.settings, "synth.threadsafe-api", 1);
+    in.synth = new_fluid_synth(in.settings);
+    if (in.synth != nullptr) in.loaded = fluid_synth_sfload(in.synth, soundFont.c_str(), 1) != FLUID_FAILED;
+  }
+  in.done.store(true);
 }
 
 bool FluidSynthSink::Ready() {
   if (!joined_) {
+    // Someone waits for it now: the load is no longer spare work.
+    sched_param normal{};
+    if (!instrument_->done.load()) pthread_setschedparam(loader_.native_handle(), SCHED_OTHER, &normal);
     loader_.join();
     joined_ = true;
+    settings_ = instrument_->settings;
+    synth_ = instrument_->synth;
+    loaded_ = instrument_->loaded;
   }
   return loaded_;
 }

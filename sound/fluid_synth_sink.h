@@ -39,14 +39,24 @@ class FluidSynthSink final : public MidiSink, public AudioStream {
   void RenderForTest(float* out, size_t frames);
 
  private:
-  void Load();
+  // What the loader thread builds; it outlives the sink when the program
+  // ends before the SoundFont is in, so the end never waits for the load.
+  struct Instrument {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    bool loaded = false;
+    std::atomic<bool> done{false};
+    ~Instrument();
+  };
+  static void Load(Instrument& instrument, const std::string& soundFont, int rate);
   void Render();
   bool Accepting() const { return open_.load(std::memory_order_acquire); }
 
   std::string soundFont_;
   AudioOutput* fixedOutput_;
   AudioOutput* output_ = nullptr;
-  fluid_settings_t* settings_ = nullptr;
+  std::shared_ptr<Instrument> instrument_ = std::make_shared<Instrument>();
+  fluid_settings_t* settings_ = nullptr;  // the instrument's, once Ready
   fluid_synth_t* synth_ = nullptr;
   std::thread loader_;
   bool loaded_ = false;
