@@ -31,35 +31,46 @@ void CCDDA::Terminate() {
   UnregisterHook();
 }
 
-bool CCDDA::OpenBackend() {
+int CCDDA::OpenBackend() {
   std::unique_ptr<CdBackend> disc = MakeVirtualDisc(DiscFolder());
   CdToc toc;
-  if (disc->Open(&toc)) {
+  int r = disc->Open(&toc);
+  if (r == 0) {
     device_ = kVirtualDevice;
   } else {
     disc = drive_ ? drive_() : nullptr;
-    if (disc == nullptr || !disc->Open(&toc)) return false;
+    r = disc != nullptr ? disc->Open(&toc) : 1;
+    if (r != 0) return r;
     device_ = kDriveDevice;
   }
   backend_ = std::move(disc);
   toc_ = std::move(toc);
-  return true;
+  return 0;
 }
 
 int CCDDA::Open() {
+  static const char* const kStatusFailures[] = {
+      "CCDDA::OpenでMCI_STATUS(MCI_STATUS_NUMBER_OF_TRACKS)に失敗",
+      "CCDDA::OpenでMCI_STATUS(MCI_STATUS_LENGTH)に失敗",
+      "CCDDA::OpenでMCI_STATUS(MCI_STATUS_POSITION)に失敗",
+      "CCDDA::OpenでMCI_STATUS(MCI_STATUS_LENGTH)に失敗",
+  };
   bool wasOpen = open_;
   if (open_) Close();
-  if (!OpenBackend()) {
-    bool retried = false;
-    if (!wasOpen) {
-      open_ = true;
-      Close();
-      retried = OpenBackend();
-    }
-    if (!retried) {
-      Log("CCDDA::OpenでMCI_OPENに失敗");
-      return 1;
-    }
+  int r = OpenBackend();
+  if (r == 1 && !wasOpen) {
+    // A device left open by someone else is closed and tried once more.
+    open_ = true;
+    Close();
+    r = OpenBackend();
+  }
+  if (r == 1) {
+    Log("CCDDA::OpenでMCI_OPENに失敗");
+    return 1;
+  }
+  if (r != 0) {
+    Log(kStatusFailures[r - 2]);
+    return r;
   }
   if (toc_.tracks.size() > 99) toc_.tracks.resize(99);
   trackCount_ = static_cast<int>(toc_.tracks.size());

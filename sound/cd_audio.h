@@ -66,7 +66,8 @@ class CCDDA final : public FrameDevice, public CWindowHook {
 
  private:
   std::string DiscFolder() const { return folder_.empty() ? "." : folder_; }
-  bool OpenBackend();
+  // 0, or Open's failure result.
+  int OpenBackend();
   // Plays packed positions; to == 0xFFFFFFFF is the end of the disc.
   bool Start(uint32_t from, uint32_t to);
   bool CurrentPos(uint32_t* pos);

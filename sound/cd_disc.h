@@ -50,8 +50,9 @@ class PcmSource {
 class CdBackend {
  public:
   virtual ~CdBackend() = default;
-  // Reads the table of contents; false when there is no disc.
-  virtual bool Open(CdToc* toc) = 0;
+  // Reads the table of contents: 0, 1 no disc, 2 no track count, 3 no disc
+  // length, 4 a track start or 5 a track length unknown.
+  virtual int Open(CdToc* toc) = 0;
   virtual void Close() = 0;
   // The audio from `from` up to `to` (frames) at `rate`; null when it cannot
   // be read.

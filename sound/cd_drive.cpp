@@ -53,31 +53,27 @@ class CdDrive final : public CdBackend {
  public:
   ~CdDrive() override { Close(); }
 
-  bool Open(CdToc* toc) override {
+  int Open(CdToc* toc) override {
     Close();
     cdio_ = cdio_open(nullptr, DRIVER_DEVICE);
-    if (cdio_ == nullptr) return false;
+    if (cdio_ == nullptr) return 1;
     track_t first = cdio_get_first_track_num(cdio_);
     track_t count = cdio_get_num_tracks(cdio_);
-    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) {
-      Close();
-      return false;
-    }
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return Fail(2);
+    if (cdio_get_track_lsn(cdio_, CDIO_CDROM_LEADOUT_TRACK) == CDIO_INVALID_LSN) return Fail(3);
     toc->tracks.clear();
     for (track_t i = first; i < first + count && i <= 99; ++i) {
       CdTrack t;
       lsn_t start = cdio_get_track_lsn(cdio_, i);
+      if (start == CDIO_INVALID_LSN) return Fail(4);
       lsn_t next = cdio_get_track_lsn(cdio_, i + 1 < first + count ? i + 1 : CDIO_CDROM_LEADOUT_TRACK);
-      if (start == CDIO_INVALID_LSN || next == CDIO_INVALID_LSN || next < start) {
-        Close();
-        return false;
-      }
+      if (next == CDIO_INVALID_LSN || next < start) return Fail(5);
       t.start = static_cast<uint32_t>(start) + CDIO_PREGAP_SECTORS;
       t.length = static_cast<uint32_t>(next - start);
       t.audio = cdio_get_track_format(cdio_, i) == TRACK_FORMAT_AUDIO;
       toc->tracks.push_back(t);
     }
-    return true;
+    return 0;
   }
 
   void Close() override {
@@ -105,6 +101,11 @@ class CdDrive final : public CdBackend {
   bool Virtual() const override { return false; }
 
  private:
+  int Fail(int code) {
+    Close();
+    return code;
+  }
+
   CdIo_t* cdio_ = nullptr;
 };
 

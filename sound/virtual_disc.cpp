@@ -130,10 +130,10 @@ class VirtualDisc final : public CdBackend {
  public:
   explicit VirtualDisc(std::string folder) : folder_(std::move(folder)) {}
 
-  bool Open(CdToc* toc) override {
+  int Open(CdToc* toc) override {
     toc_ = ScanVirtualDisc(folder_);
     *toc = toc_;
-    return !toc_.tracks.empty();
+    return toc_.tracks.empty() ? 1 : 0;
   }
   void Close() override {}
   bool Door(bool) override { return true; }

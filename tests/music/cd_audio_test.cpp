@@ -276,6 +276,67 @@ TEST_F(CdDisc, NoDiscFailsAsTheResultsSay) {
   EXPECT_EQ(cd_->IsPlay(), 0);
 }
 
+// A drive whose table and door answer as told.
+class FakeDrive final : public CdBackend {
+ public:
+  int openResult = 0;
+  bool doorWorks = true;
+  std::vector<bool>* doors = nullptr;
+  int Open(CdToc* toc) override {
+    toc->tracks = {CdTrack{150, 750, false, {}, 0}, CdTrack{900, 300, true, {}, 0}};
+    return openResult;
+  }
+  void Close() override {}
+  std::unique_ptr<PcmSource> Range(uint32_t, uint32_t, int) override { return nullptr; }
+  bool Door(bool open) override {
+    if (doors != nullptr) doors->push_back(open);
+    return doorWorks;
+  }
+  bool Virtual() const override { return false; }
+};
+
+TEST(CdDrive, OpenFailuresOfTheTableAndTheDoor) {
+  struct Case {
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {{2, "CCDDA::OpenでMCI_STATUS(MCI_STATUS_NUMBER_OF_TRACKS)に失敗"},
+                        {3, "CCDDA::OpenでMCI_STATUS(MCI_STATUS_LENGTH)に失敗"},
+                        {4, "CCDDA::OpenでMCI_STATUS(MCI_STATUS_POSITION)に失敗"},
+                        {5, "CCDDA::OpenでMCI_STATUS(MCI_STATUS_LENGTH)に失敗"}};
+  test::CurrentFolder empty;
+  for (const Case& c : cases) {
+    CCDDA cd(nullptr, empty.Path().string(), nullptr, [&] {
+      auto d = std::make_unique<FakeDrive>();
+      d->openResult = c.code;
+      return d;
+    });
+    EXPECT_EQ(cd.Open(), c.code);
+    EXPECT_EQ(LastError(), Sjis(c.message));
+    EXPECT_FALSE(cd.IsOpen());
+  }
+  std::vector<bool> doors;
+  bool works = true;
+  CCDDA cd(nullptr, empty.Path().string(), nullptr, [&] {
+    auto d = std::make_unique<FakeDrive>();
+    d->doors = &doors;
+    d->doorWorks = works;
+    return d;
+  });
+  ASSERT_EQ(cd.Open(), 0);
+  EXPECT_EQ(cd.GetSongMax(), 2);
+  EXPECT_EQ(cd.TrackStart(2), Msf(0, 12, 0));
+  EXPECT_EQ(cd.TrackLength(1), Msf(0, 10, 0));
+  EXPECT_EQ(cd.Play(1), 3);  // a data track
+  EXPECT_EQ(cd.Play(2), 0);  // no output: it runs by the clock
+  EXPECT_EQ(cd.Eject(1), 0);
+  EXPECT_EQ(cd.IsPlay(), 0);
+  EXPECT_EQ(cd.Eject(0), 0);
+  works = false;
+  EXPECT_EQ(cd.Eject(0), 1);
+  EXPECT_EQ(doors, (std::vector<bool>{true, false, false}));
+}
+
 TEST(CdClock, WithoutAnOutputAPlayRunsByTheClock) {
   test::CurrentFolder folder;
   ASSERT_TRUE(WriteTrackFile(folder.Path("track1.wav").string(), 44100, 4410, 0.5f));
