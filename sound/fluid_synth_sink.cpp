@@ -147,9 +147,18 @@ void FluidSynthSink::RenderForTest(float* out, size_t frames) {
 
 void FluidSynthSink::Render() {
   std::vector<float> block(2 * kBlock);
+  // Blocks rendered since the last voice ended; past the reverb's tail the
+  // synthesizer rests until a note sounds again.
+  const size_t tail = static_cast<size_t>(3 * output_->SampleRate() / kBlock);
+  size_t quiet = tail + 1;
   while (rendering_.load()) {
     if (ring_.Readable() + kBlock > kAhead || ring_.Writable() < kBlock) {
       NapMs(2);
+      continue;
+    }
+    quiet = fluid_synth_get_active_voice_count(synth_) > 0 ? 0 : quiet + 1;
+    if (quiet > tail) {
+      NapMs(5);
       continue;
     }
     fluid_synth_write_float(synth_, kBlock, block.data(), 0, 2, block.data(), 1, 2);

@@ -156,6 +156,34 @@ int Synth(double seconds) {
   return 0;
 }
 
+// Pulls its streams in real time, as a device would.
+class PullingOutput final : public tv::AudioOutput {
+ public:
+  PullingOutput() : thread_([this] { Run(); }) {}
+  ~PullingOutput() override {
+    quit_.store(true);
+    thread_.join();
+  }
+  int SampleRate() const override { return 48000; }
+  void Attach(tv::AudioStream* s) override { stream_.store(s); }
+  void Detach(tv::AudioStream*) override {
+    stream_.store(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+ private:
+  void Run() {
+    std::vector<float> block(2 * 480);
+    while (!quit_.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (tv::AudioStream* s = stream_.load()) s->MixInto(block.data(), 480);
+    }
+  }
+  std::atomic<tv::AudioStream*> stream_{nullptr};
+  std::atomic<bool> quit_{false};
+  std::thread thread_;
+};
+
 int Cpu(double seconds) {
   tv::CMIDIOutput player(std::make_unique<tv::SilentMidiSink>());
   Bytes song = DenseSong(static_cast<int>(seconds) + 4);
@@ -171,6 +199,17 @@ int Cpu(double seconds) {
   measure("playing a 16-channel song");
   player.Stop();
   measure("stopped after playing");
+
+  std::string font = tv::FindSoundFont();
+  if (font.empty()) return 0;
+  PullingOutput output;
+  auto owned = std::make_unique<tv::FluidSynthSink>(font, &output);
+  owned->Ready();
+  tv::CMIDIOutput synthPlayer(std::move(owned));
+  synthPlayer.OpenData(song.data(), song.size(), "dense.mid");
+  measure("synthesizer open, nothing playing");
+  synthPlayer.Play();
+  measure("synthesizer playing the 16-channel song");
   return 0;
 }
 
