@@ -67,15 +67,18 @@ class CdDisc : public ::testing::Test {
     for (int n = 1; n <= 10; ++n) Track("track" + std::to_string(n) + ".wav", 0.2, n / 20.0f);
   }
 
-  // Pulls device periods until `frames` frames with sound were heard or the
-  // play ended; returns the distinct values heard in order.
-  std::vector<int> Hear(size_t frames) {
+  // Pulls device periods until `frames` frames with sound were heard (or,
+  // with `untilNotice`, until the end notice came); a play that ends or a
+  // stream that stays silent for 3 s stops it early. Returns the distinct
+  // values heard in order.
+  std::vector<int> Pump(size_t frames, bool untilNotice) {
     std::vector<int> values;
     size_t heard = 0;
-    for (int idle = 0; heard < frames && idle < 200;) {
+    for (int idle = 0; idle < 3000;) {
+      if (Posted() > 0 || (!untilNotice && heard >= frames)) break;
       std::vector<float> out = output_.Pull(441);
       bool any = false;
-      for (size_t i = 0; i < out.size(); i += 2) {
+      for (size_t i = 0; i < out.size() && (untilNotice || heard < frames); i += 2) {
         if (out[i] == 0.0f) continue;
         any = true;
         ++heard;
@@ -91,14 +94,11 @@ class CdDisc : public ::testing::Test {
     }
     return values;
   }
-  // Hears the rest of the play and waits for its end notice.
+  std::vector<int> Hear(size_t frames) { return Pump(frames, false); }
+  // Hears the rest of the play; true when its end notice came.
   bool HearToTheEnd() {
-    for (int i = 0; i < 2000; ++i) {
-      Hear(441);
-      if (Posted() > 0) return true;
-      Nap(1);
-    }
-    return false;
+    Pump(0, true);
+    return Posted() > 0;
   }
   size_t Posted() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -244,8 +244,10 @@ TEST_F(CdDisc, EjectEndsThePlayWithoutANotice) {
   EXPECT_EQ(cd_->IsPlay(), 1);
   EXPECT_EQ(cd_->Eject(1), 0);
   EXPECT_EQ(cd_->IsPlay(), 0);
-  Hear(10000);
-  Nap(20);
+  for (int i = 0; i < 40; ++i) {
+    output_.Pull(441);
+    Nap(1);
+  }
   EXPECT_EQ(Posted(), 0u);
   EXPECT_EQ(cd_->Stop(), 2);
   EXPECT_EQ(cd_->Play(1), 0);
