@@ -45,6 +45,11 @@ TEST(FluidSynth, PlaysNotesIntoTheOutputAndFallsSilentAtVolumeZero) {
   EXPECT_LT(Peak(out, 50), 0.001f);
   synth.Close();
   EXPECT_EQ(out.Attached(), 0u);
+  // Opened again (a new song after a release), it plays with a fresh state.
+  synth.Open(-1);
+  ASSERT_EQ(out.Attached(), 1u);
+  synth.ShortMessage(0x90 | 64 << 8 | 100 << 16);
+  EXPECT_GT(Peak(out, 100), 0.01f);
 }
 
 }  // namespace
