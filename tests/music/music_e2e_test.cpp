@@ -186,12 +186,14 @@ bool SoundPauseSound(const std::vector<bool>& loud, int quiet) {
 
 // Runs `start`, then pause and replay half a second apart, then `stop`,
 // with SDL's disk audio driver writing what was heard; expects sound, a
-// silence, sound again, and silence at the end.
+// silence, sound again, and silence at the end. The driver writes a little
+// slower than real time, so the run ends with a long silence to be sure
+// the file reaches it.
 void ExpectHeardPausedHeard(const GameFolder& game, const std::string& start, const char* pause, const char* replay,
                             const char* stop) {
   game.WriteScript("script/gamestart.c", std::string(kWait) + "void main()\n{\n\tSetFPS(60);\n" + start +
                                              "\tWait(30);\n\t" + pause + "();\n\tWait(30);\n\t" + replay +
-                                             "();\n\tWait(30);\n\t" + stop + "();\n\tWait(15);\n}\n");
+                                             "();\n\tWait(30);\n\t" + stop + "();\n\tWait(60);\n}\n");
   RunOptions options;
   options.timeout = std::chrono::milliseconds(20000);
   options.environment["SDL_AUDIODRIVER"] = "disk";
