@@ -17,6 +17,9 @@
 #include "input/sdl_keyboard.h"
 #include "player/music_parts.h"
 #include "player/runtime_parts.h"
+#include "sound/direct_sound.h"
+#include "sound/sdl_audio_output.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -43,6 +46,11 @@ int main(int argc, char** argv) {
   tv::FrameParts parts;
   parts.display = &display;
   parts.keyboard = &keyboard;
+  tv::SdlAudioOutput audioOutput;
+  tv::CDirectSound sound(audioOutput);
+  parts.sound = &sound;
+  parts.pause.pauseWaves = tv::CSound::PauseAll;
+  parts.pause.replayWaves = tv::CSound::ReplayAll;
   tv::AddRuntimeParts(parts);
   tv::MusicParts music(windows);
   music.AddTo(parts);

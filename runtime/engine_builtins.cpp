@@ -3,6 +3,7 @@
 #include "graphics/graphics_builtins.h"
 #include "input/keyboard_builtins.h"
 #include "runtime/core_builtins.h"
+#include "sound/sound_builtins.h"
 #include "sound/music_builtins.h"
 
 namespace tv {
@@ -13,23 +14,23 @@ namespace tv {
 const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"InnerLog", builtin::InnerLog},  // 1
     {"InnerLogMes", builtin::InnerLogMes},  // 2
-    {"LoadWave", nullptr},  // 3
-    {"PlayWave", nullptr},  // 4
-    {"PlayWave2", nullptr},  // 5
-    {"StopWave", nullptr},  // 6
-    {"PauseWave", nullptr},  // 7
-    {"ReplayWave", nullptr},  // 8
-    {"IsPlayWave", nullptr},  // 9
-    {"ReleaseWave", nullptr},  // 10
-    {"ReleaseWaveAll", nullptr},  // 11
-    {"SetLoopModeWave", nullptr},  // 12
-    {"SetVolumeWave", nullptr},  // 13
-    {"SetVolumeWaveAll", nullptr},  // 14
-    {"SetWaveFormat", nullptr},  // 15
-    {"GetPosWave", nullptr},  // 16
-    {"SetPosWave", nullptr},  // 17
-    {"GetFrequencyWave", nullptr},  // 18
-    {"SetFrequencyWave", nullptr},  // 19
+    {"LoadWave", sound_script::LoadWave},  // 3
+    {"PlayWave", sound_script::PlayWave},  // 4
+    {"PlayWave2", sound_script::PlayWave2},  // 5
+    {"StopWave", sound_script::StopWave},  // 6
+    {"PauseWave", sound_script::PauseWave},  // 7
+    {"ReplayWave", sound_script::ReplayWave},  // 8
+    {"IsPlayWave", sound_script::IsPlayWave},  // 9
+    {"ReleaseWave", sound_script::ReleaseWave},  // 10
+    {"ReleaseWaveAll", sound_script::ReleaseWaveAll},  // 11
+    {"SetLoopModeWave", sound_script::SetLoopModeWave},  // 12
+    {"SetVolumeWave", sound_script::SetVolumeWave},  // 13
+    {"SetVolumeWaveAll", sound_script::SetVolumeWaveAll},  // 14
+    {"SetWaveFormat", sound_script::SetWaveFormat},  // 15
+    {"GetPosWave", sound_script::GetPosWave},  // 16
+    {"SetPosWave", sound_script::SetPosWave},  // 17
+    {"GetFrequencyWave", sound_script::GetFrequencyWave},  // 18
+    {"SetFrequencyWave", sound_script::SetFrequencyWave},  // 19
     {"OpenCD", builtins::OpenCD},  // 20
     {"CloseCD", builtins::CloseCD},  // 21
     {"StopCD", builtins::StopCD},  // 22

@@ -8,6 +8,7 @@
 #include "frame/error_log.h"
 #include "frame/game_timer.h"
 #include "graphics/plane_pool.h"
+#include "sound/sound_pool.h"
 
 namespace tv {
 namespace {
@@ -39,7 +40,7 @@ StringTable gStrings;
 // Each subsystem's pool is made and freed here; sounds and text layers
 // join as their subsystems do.
 const std::array<EnginePool, 4> kEnginePools = {{
-    {"SOUNDMAX", &PlatformSettings::soundCount, nullptr, nullptr},
+    {"SOUNDMAX", &PlatformSettings::soundCount, SoundPool::Recreate, SoundPool::Destroy},
     {"PLANEMAX", &PlatformSettings::planeCount, PlanePool::Recreate, PlanePool::Destroy},
     {"GAMETIMEMAX", &PlatformSettings::gameTimerCount, CreateGameTimers, DestroyGameTimers},
     {"TEXTLAYERMAX", &PlatformSettings::textLayerCount, nullptr, nullptr},
