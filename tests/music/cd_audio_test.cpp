@@ -9,6 +9,7 @@
 
 #include "files/shift_jis.h"
 #include "frame/error_log.h"
+#include "sound/offline_audio_output.h"
 #include "tests/music/audio_fakes.h"
 #include "tests/support/current_folder.h"
 
@@ -16,7 +17,6 @@ namespace tv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FakeAudioOutput;
 using test::Nap;
 using test::WriteTrackFile;
 
@@ -51,6 +51,7 @@ TEST(CdTrackNames, PackedPositionsRoundTrip) {
 class CdDisc : public ::testing::Test {
  protected:
   CdDisc() {
+    output_.Open();
     cd_ = std::make_unique<CCDDA>(
         [this](const WindowMessage& m) {
           std::lock_guard<std::mutex> lock(mutex_);
@@ -76,7 +77,7 @@ class CdDisc : public ::testing::Test {
     size_t heard = 0;
     for (int idle = 0; idle < 3000;) {
       if (Posted() > 0 || (!untilNotice && heard >= frames)) break;
-      std::vector<float> out = output_.Pull(441);
+      std::vector<float> out = output_.Render(441);
       bool any = false;
       for (size_t i = 0; i < out.size() && (untilNotice || heard < frames); i += 2) {
         if (out[i] == 0.0f) continue;
@@ -114,7 +115,7 @@ class CdDisc : public ::testing::Test {
   }
 
   test::CurrentFolder folder_;
-  FakeAudioOutput output_;
+  OfflineAudioOutput output_{44100, 441};
   std::mutex mutex_;
   std::vector<WindowMessage> posted_;
   std::unique_ptr<CCDDA> cd_;
@@ -245,7 +246,7 @@ TEST_F(CdDisc, EjectEndsThePlayWithoutANotice) {
   EXPECT_EQ(cd_->Eject(1), 0);
   EXPECT_EQ(cd_->IsPlay(), 0);
   for (int i = 0; i < 40; ++i) {
-    output_.Pull(441);
+    output_.Render(441);
     Nap(1);
   }
   EXPECT_EQ(Posted(), 0u);
