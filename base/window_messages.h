@@ -31,6 +31,7 @@ constexpr uint32_t kRButtonDown = 0x0204;
 constexpr uint32_t kRButtonUp = 0x0205;
 constexpr uint32_t kRButtonDblClk = 0x0206;
 constexpr uint32_t kQueryNewPalette = 0x030F;
+constexpr uint32_t kMciNotify = 0x03B9;    // wParam: kMciNotifySuccessful..., lParam: the device id
 // Another copy of the game asks this one to show and raise its window.
 constexpr uint32_t kShowRequest = 0x8001;
 // Alt+Enter: the picture moves between the window and the full screen; no
@@ -45,6 +46,9 @@ constexpr uint32_t kRButtonHeld = 0x0002;
 constexpr uint32_t kSizeRestored = 0;
 constexpr uint32_t kSizeMinimized = 1;
 constexpr uint32_t kSizeMaximized = 2;
+
+// wParam of kMciNotify.
+constexpr uint32_t kMciNotifySuccessful = 1;
 }  // namespace wm
 
 struct WindowMessage {

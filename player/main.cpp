@@ -23,8 +23,8 @@
 #include "frame/sdl_window_system.h"
 #include "frame/settings.h"
 #include "graphics/mouse_input_hooks.h"
-#include "input/alsa_midi_input.h"
 #include "graphics/picture_loader.h"
+#include "input/alsa_midi_input.h"
 #include "input/input_devices.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
@@ -32,6 +32,7 @@
 #include "input/mouse_input.h"
 #include "input/sdl_keyboard.h"
 #include "language/vm_context.h"
+#include "player/music_parts.h"
 #include "player/options.h"
 #include "player/runtime_parts.h"
 #include "player/script_placed.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
   parts.pause.pauseWaves = tv::CSound::PauseAll;
   parts.pause.replayWaves = tv::CSound::ReplayAll;
   tv::AddRuntimeParts(parts);
+  tv::MusicParts music(windows, settings["midi-port"], settings["soundfont"]);
+  music.AddTo(parts);
 
   tv::CGameFrame frame(windows, parts);
   display.SetWindowOptions(&frame.WindowOptions());

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <memory>
-#include <new>
 #include <utility>
 
-#include "language/script_memory.h"
+#include "language/script_objects.h"
 
 namespace tv {
 
@@ -16,19 +15,17 @@ class ScriptPlaced {
  public:
   template <class... Args>
   explicit ScriptPlaced(Args&&... args) {
-    static_assert(alignof(T) <= 16, "script memory blocks are aligned to 16 bytes");
-    block_ = ScriptMemory::Instance().Allocate(sizeof(T));
-    if (block_ != 0) {
-      object_ = new (HostPtr(block_)) T(std::forward<Args>(args)...);
+    // Nothing is taken from the arguments when no block is left.
+    object_ = NewInScriptMemory<T>(std::forward<Args>(args)...);
+    if (object_ != nullptr) {
+      block_ = ScriptMemory::ToAddr(object_);
     } else {
       heap_ = std::make_unique<T>(std::forward<Args>(args)...);
       object_ = heap_.get();
     }
   }
   ~ScriptPlaced() {
-    if (block_ == 0) return;
-    object_->~T();
-    ScriptMemory::Instance().Free(block_);
+    if (block_ != 0) DeleteInScriptMemory(object_);
   }
   ScriptPlaced(const ScriptPlaced&) = delete;
   ScriptPlaced& operator=(const ScriptPlaced&) = delete;

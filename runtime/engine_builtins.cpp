@@ -8,6 +8,7 @@
 #include "runtime/library_builtins.h"
 #include "runtime/scenario_builtins.h"
 #include "sound/sound_builtins.h"
+#include "sound/music_builtins.h"
 
 namespace tv {
 
@@ -34,28 +35,28 @@ const std::array<EngineBuiltin, 181> kEngineBuiltins = {{
     {"SetPosWave", sound_script::SetPosWave},  // 17
     {"GetFrequencyWave", sound_script::GetFrequencyWave},  // 18
     {"SetFrequencyWave", sound_script::SetFrequencyWave},  // 19
-    {"OpenCD", nullptr},  // 20
-    {"CloseCD", nullptr},  // 21
-    {"StopCD", nullptr},  // 22
-    {"PauseCD", nullptr},  // 23
-    {"ReplayCD", nullptr},  // 24
-    {"PlayCDFromStart", nullptr},  // 25
-    {"PlayCD", nullptr},  // 26
-    {"PlayCDFromTo", nullptr},  // 27
-    {"PlayCDPos", nullptr},  // 28
-    {"IsPlayCD", nullptr},  // 29
-    {"SetLoopModeCD", nullptr},  // 30
-    {"GetSongMaxCD", nullptr},  // 31
-    {"GetCurrentPosCD", nullptr},  // 32
-    {"EjectCD", nullptr},  // 33
-    {"LoadMIDI", nullptr},  // 34
-    {"PlayMIDI", nullptr},  // 35
-    {"StopMIDI", nullptr},  // 36
-    {"PauseMIDI", nullptr},  // 37
-    {"ReplayMIDI", nullptr},  // 38
-    {"ReleaseMIDI", nullptr},  // 39
-    {"IsPlayMIDI", nullptr},  // 40
-    {"SetLoopModeMIDI", nullptr},  // 41
+    {"OpenCD", builtins::OpenCD},  // 20
+    {"CloseCD", builtins::CloseCD},  // 21
+    {"StopCD", builtins::StopCD},  // 22
+    {"PauseCD", builtins::PauseCD},  // 23
+    {"ReplayCD", builtins::ReplayCD},  // 24
+    {"PlayCDFromStart", builtins::PlayCDFromStart},  // 25
+    {"PlayCD", builtins::PlayCD},  // 26
+    {"PlayCDFromTo", builtins::PlayCDFromTo},  // 27
+    {"PlayCDPos", builtins::PlayCDPos},  // 28
+    {"IsPlayCD", builtins::IsPlayCD},  // 29
+    {"SetLoopModeCD", builtins::SetLoopModeCD},  // 30
+    {"GetSongMaxCD", builtins::GetSongMaxCD},  // 31
+    {"GetCurrentPosCD", builtins::GetCurrentPosCD},  // 32
+    {"EjectCD", builtins::EjectCD},  // 33
+    {"LoadMIDI", builtins::LoadMIDI},  // 34
+    {"PlayMIDI", builtins::PlayMIDI},  // 35
+    {"StopMIDI", builtins::StopMIDI},  // 36
+    {"PauseMIDI", builtins::StopMIDI},  // 37
+    {"ReplayMIDI", builtins::ReplayMIDI},  // 38
+    {"ReleaseMIDI", builtins::ReleaseMIDI},  // 39
+    {"IsPlayMIDI", builtins::IsPlayMIDI},  // 40
+    {"SetLoopModeMIDI", builtins::SetLoopModeMIDI},  // 41
     {"GetBpp", graphics_script::GetBpp},  // 42
     {"LoadBitmap", graphics_script::LoadBitmap},  // 43
     {"LoadBitmapW", graphics_script::LoadBitmapW},  // 44

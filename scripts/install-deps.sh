@@ -12,7 +12,7 @@ packages=(
   lua5.4 luajit
   # platform
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libgif-dev libjpeg-dev
-  libsndfile1-dev libmpg123-dev
+  libsndfile1-dev libmpg123-dev libsamplerate0-dev
   libfluidsynth-dev fluid-soundfont-gm
   libasound2-dev libcdio-dev libx11-dev
   libfontconfig-dev fontconfig libfreetype-dev
