@@ -66,9 +66,6 @@ CPlane* SdkPlane(Addr object);
 CDirectDraw* SdkDisplay(Addr object);
 Addr SdkDisplayAddress();
 
-// Registration point of the family that is not built into the table yet:
-// the MIDI output and CD devices (null when absent).
-void RegisterSdkMusicDevices(void* midiOutput, void* cd);
 
 // Record words of the families that keep their objects themselves; the
 // sound pool's elements are 32-byte blocks of script memory.
@@ -82,7 +79,7 @@ Addr SdkMidiInputAddress();
 // A block of script memory that stands for one device of the process, made
 // on first use and kept: the same device always has the same address.
 Addr SdkDeviceBlock(int device);
-enum SdkDevice : int { kSdkDisplay, kSdkMidiOutput, kSdkCd, kSdkKeyboard, kSdkJoystick, kSdkMidiInput, kSdkDevices };
+enum SdkDevice : int { kSdkDisplay, kSdkDevices };
 
 // An opaque non-zero token for a host object (surface, palette, device
 // context); 0 for null.

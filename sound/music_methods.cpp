@@ -28,6 +28,15 @@ int32_t Release(uint32_t midi) { return On(Music().midi, midi, 1, [](CMIDIOutput
 int32_t Play(uint32_t midi) { return On(Music().midi, midi, 1, [](CMIDIOutput& m) { return m.Play(); }); }
 int32_t Replay(uint32_t midi) { return On(Music().midi, midi, 1, [](CMIDIOutput& m) { return m.Replay(); }); }
 int32_t Stop(uint32_t midi) { return On(Music().midi, midi, 1, [](CMIDIOutput& m) { return m.Stop(); }); }
+int32_t IsPlay(uint32_t midi) {
+  return On(Music().midi, midi, 0, [](CMIDIOutput& m) { return static_cast<int32_t>(m.IsPlay()); });
+}
+int32_t SetLoopMode(uint32_t midi, int32_t on) {
+  return On(Music().midi, midi, 1, [on](CMIDIOutput& m) {
+    m.SetLoopMode(on != 0);
+    return 0;
+  });
+}
 
 }  // namespace midi_methods
 

@@ -13,6 +13,8 @@ int32_t Release(uint32_t midi);
 int32_t Play(uint32_t midi);
 int32_t Replay(uint32_t midi);
 int32_t Stop(uint32_t midi);
+int32_t IsPlay(uint32_t midi);
+int32_t SetLoopMode(uint32_t midi, int32_t on);
 
 }  // namespace tv::midi_methods
 

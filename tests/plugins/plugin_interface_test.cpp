@@ -13,9 +13,13 @@
 #include "graphics/pixel_format.h"
 #include "graphics/plane_pool.h"
 #include "graphics/surface.h"
+#include "input/input_devices.h"
+#include "input/joystick.h"
+#include "language/script_objects.h"
 #include "runtime/plugin_module.h"
 #include "runtime/sdk_record.h"
 #include "runtime/script_engine.h"
+#include "sound/music_devices.h"
 #include "tests/graphics/bmp_builder.h"
 #include "tests/plugins/plugin_fixture.h"
 
@@ -249,6 +253,34 @@ TEST_F(PluginTest, TheRecordsWordsAreTheEnginesObjects) {
   CDirectDraw::SetCurrent(nullptr);
   EXPECT_EQ(LoadWord(ScriptSdkRecord() + TV_SDK_DISPLAY), 0);
   EXPECT_EQ(ScriptSdkRecord(), record) << "one record for the process";
+}
+
+TEST_F(PluginTest, TheRecordNamesTheMusicPlayersAndTheInputDevicesThemselves) {
+  CreateGameEngine();
+  // Each read refreshes the record, as a plug-in's read of "SCRIPTSDK" does.
+  auto word = [&](uint32_t offset) { return static_cast<Addr>(LoadWord(ScriptSdkRecord() + offset)); };
+  EXPECT_EQ(word(TV_SDK_MIDI_OUTPUT), 0u);
+  EXPECT_EQ(word(TV_SDK_KEYBOARD), 0u);
+  Music().midi = NewInScriptMemory<CMIDIOutput>(std::make_unique<SilentMidiSink>());
+  Music().cd = NewInScriptMemory<CCDDA>(nullptr, folder.Path().string());
+  CJoyStick* joystick = NewInScriptMemory<CJoyStick>(2);
+  Input().joystick1 = joystick;
+  EXPECT_EQ(word(TV_SDK_MIDI_OUTPUT), ScriptMemory::ToAddr(Music().midi));
+  EXPECT_EQ(word(TV_SDK_CD), ScriptMemory::ToAddr(Music().cd));
+  EXPECT_EQ(word(TV_SDK_JOYSTICK), ScriptMemory::ToAddr(joystick));
+  // The table's entries reach the players on those addresses only.
+  const Addr table = word(TV_SDK_FUNCTIONS);
+  auto method = [&](uint32_t offset) {
+    return reinterpret_cast<int32_t (*)(uint32_t)>(NativeFunctions::Instance().Resolve(LoadWord(table + offset)));
+  };
+  EXPECT_EQ(method(TV_SDK_MIDI_PLAY)(word(TV_SDK_MIDI_OUTPUT)), 1) << "nothing loaded";
+  EXPECT_EQ(method(TV_SDK_CD_SONG_MAX)(word(TV_SDK_CD)), 0) << "no disc open";
+  EXPECT_EQ(method(TV_SDK_CD_OPEN)(word(TV_SDK_CD) + 4), 1) << "no player there";
+  Input().joystick1 = nullptr;
+  DeleteInScriptMemory(joystick);
+  DeleteInScriptMemory(Music().cd);
+  DeleteInScriptMemory(Music().midi);
+  Music() = {};
 }
 
 TEST_F(PluginTest, ScriptLoadedLibrariesAndTheirFunctions) {

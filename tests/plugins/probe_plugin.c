@@ -227,23 +227,25 @@ static int32_t Devices(void) {
     CHECK(((Delete)ENTRY(TV_SDK_DELETE_SOUND))(s) == 0);
     CHECK(((Delete)ENTRY(TV_SDK_DELETE_SOUND))(0) == 0);
   }
+  /* No player: an address that names none is refused (1), queries answer 0. */
   if (midi == 0) {
     CHECK(((Text1)ENTRY(TV_SDK_MIDI_LOAD))(0, name) == 1);
-    CHECK(((M0)ENTRY(TV_SDK_MIDI_PLAY))(0) == 1);
-    static const uint32_t quiet[] = {TV_SDK_MIDI_RELEASE, TV_SDK_MIDI_REPLAY, TV_SDK_MIDI_STOP, TV_SDK_MIDI_STOP2,
-                                     TV_SDK_MIDI_IS_PLAYING};
-    for (size_t i = 0; i < sizeof quiet / sizeof *quiet; ++i) CHECK(((M0)ENTRY(quiet[i]))(0) == 0);
-    CHECK(((M1)ENTRY(TV_SDK_MIDI_LOOP_MODE))(0, 1) == 0);
+    static const uint32_t refused[] = {TV_SDK_MIDI_PLAY, TV_SDK_MIDI_RELEASE, TV_SDK_MIDI_REPLAY, TV_SDK_MIDI_STOP,
+                                       TV_SDK_MIDI_STOP2};
+    for (size_t i = 0; i < sizeof refused / sizeof *refused; ++i) CHECK(((M0)ENTRY(refused[i]))(0) == 1);
+    CHECK(((M0)ENTRY(TV_SDK_MIDI_IS_PLAYING))(0) == 0);
+    CHECK(((M1)ENTRY(TV_SDK_MIDI_LOOP_MODE))(0, 1) == 1);
   }
   if (cd == 0) {
     CHECK(((M0)ENTRY(TV_SDK_CD_OPEN))(0) == 1);
     CHECK(((M0)ENTRY(TV_SDK_CD_PLAY_FROM_START))(0) == 1);
     CHECK(((M1)ENTRY(TV_SDK_CD_PLAY))(0, 2) == 1);
-    static const uint32_t quiet[] = {TV_SDK_CD_CLOSE, TV_SDK_CD_STOP, TV_SDK_CD_PAUSE, TV_SDK_CD_REPLAY,
-                                     TV_SDK_CD_IS_PLAYING, TV_SDK_CD_SONG_MAX};
-    for (size_t i = 0; i < sizeof quiet / sizeof *quiet; ++i) CHECK(((M0)ENTRY(quiet[i]))(0) == 0);
-    CHECK(((M1)ENTRY(TV_SDK_CD_LOOP_MODE))(0, 1) == 0);
-    CHECK(((M1)ENTRY(TV_SDK_CD_EJECT))(0, 1) == 0);
+    static const uint32_t refused[] = {TV_SDK_CD_CLOSE, TV_SDK_CD_STOP, TV_SDK_CD_PAUSE, TV_SDK_CD_REPLAY};
+    for (size_t i = 0; i < sizeof refused / sizeof *refused; ++i) CHECK(((M0)ENTRY(refused[i]))(0) == 1);
+    CHECK(((M0)ENTRY(TV_SDK_CD_IS_PLAYING))(0) == 0);
+    CHECK(((M0)ENTRY(TV_SDK_CD_SONG_MAX))(0) == 0);
+    CHECK(((M1)ENTRY(TV_SDK_CD_LOOP_MODE))(0, 1) == 1);
+    CHECK(((M1)ENTRY(TV_SDK_CD_EJECT))(0, 1) == 1);
   }
   return 0;
 }
