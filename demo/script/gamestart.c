@@ -20,7 +20,7 @@ int SPRITES = 3;  // the sheet below, on magenta
 int DIGITS = 4;   // digit d at (24 d, 0), 24 x 30
 int WORDS = 5;    // texts, one row of 640 x 40 each (W_ below)
 int PANEL = 6;    // the box that overlays blend in, 640 x 160
-int CURSOR = 7;   // the mouse pointer, its tip at (0, 0)
+int CURSOR = 7;   // the mouse pointer, its tip at (1, 1)
 
 // Sounds.
 int S_CATCH = 0;  // a gem caught (16-bit PCM)
@@ -106,7 +106,6 @@ void main()
 	LoadSounds();
 	MakeSprites();
 	MakeTexts();
-	MouseLayerOn(CURSOR, 0, 0);
 	SetFPS(60);
 	story = 1;
 	loop {
@@ -246,6 +245,8 @@ int Title()
 	t = 0;
 	StopMIDI();
 	if (cd) PlayCD(2);
+	// The pointer shows on the title only.
+	MouseLayerOn(CURSOR, 1, 1);
 	TextLayerOn(T_SUB, 188, 184);
 	TextLayerOn(T_START, 250, 300);
 	TextLayerOn(T_QUIT, 250, 340);
@@ -295,6 +296,7 @@ int Title()
 
 void TitleOff()
 {
+	MouseLayerOff();
 	TextLayerOff(T_SUB);
 	TextLayerOff(T_START);
 	TextLayerOff(T_QUIT);
