@@ -252,9 +252,24 @@ Image Panel() {
   return panel;
 }
 
+Image Cursor() {
+  // An arrow 12 wide and 18 high with its tip at (1, 1), so that the top-left
+  // pixel stays the key: dark outline, light body.
+  Image arrow(16, 20, kKey);
+  for (int y = 0; y < 18; ++y) {
+    int width = y < 12 ? y + 1 : 12 - (y - 12) * 2;
+    for (int x = 0; x < width && x < 12; ++x) {
+      bool edge = x == 0 || x == width - 1 || y == 17 || (y >= 12 && x >= width - 2);
+      arrow.Set(1 + x, 1 + y, edge ? Rgb(20, 24, 60) : Lerp(Rgb(255, 255, 255), Rgb(170, 200, 255), 256 * y / 18));
+    }
+  }
+  return arrow;
+}
+
 std::vector<NamedPicture> AllPictures() {
   return {{"sky.bmp", Sky()},         {"stars.bmp", Stars()}, {"logo.bmp", Logo()},  {"sprites.bmp", Sprites()},
-          {"digits.bmp", Digits()},   {"words.bmp", Words()}, {"panel.bmp", Panel()}};
+          {"digits.bmp", Digits()},   {"words.bmp", Words()}, {"panel.bmp", Panel()},
+          {"cursor.bmp", Cursor()}};
 }
 
 }  // namespace demo

@@ -23,6 +23,7 @@ Image Sprites();
 Image Digits();   // 240 x 30: digit d at (24 d, 0, 24, 30)
 Image Words();    // 640 x 320: eight rows of 40, the texts listed in Words()
 Image Panel();    // 640 x 160: the box the overlays blend in
+Image Cursor();   // 16 x 20 on magenta: the mouse pointer, its tip at (1, 1)
 
 struct NamedPicture {
   std::string file;
