@@ -6,12 +6,6 @@ cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Plug-in libraries that games import are built with the player: add their
-# targets to this list as they appear.
-targets=(player demo)
-known=$(cmake --build "$build" --target help 2>/dev/null || true)
-for plugin in qoruSprite glimfit; do
-  if grep -q "^${plugin}:" <<<"$known"; then targets+=("$plugin"); fi
-done
-cmake --build "$build" --target "${targets[@]}"
+# The demo target brings the player and the plug-ins it imports.
+cmake --build "$build" --target player demo
 "$build"/player/player "$build"/demo
