@@ -43,7 +43,7 @@ const Format kFormats[] = {
     {PictureType::kTiff, IMG_isTIF, IMG_LoadTIF_RW},
     {PictureType::kWebp, IMG_isWEBP, IMG_LoadWEBP_RW},
     {PictureType::kPnm, IMG_isPNM, IMG_LoadPNM_RW},
-    {PictureType::kSvg, IMG_isSVG, IMG_LoadSVG_RW},
+    {PictureType::kSvg, IMG_isSVG, nullptr},  // sized, below
 };
 const Format kTga{PictureType::kTga, nullptr, IMG_LoadTGA_RW};
 
@@ -108,7 +108,11 @@ std::unique_ptr<DecodedPicture> DecodedPicture::Decode(const uint8_t* data, uint
     if (!ReadJpegHeader(data, size, &w, &h)) return nullptr;
     return std::unique_ptr<DecodedPicture>(new DecodedPicture(data, size, w, h));
   }
-  SDL_Surface* surface = format->load(stream.rw);
+  // The rasteriser reads an SVG's size its own way: held to the size checked
+  // above, what it draws can never be larger.
+  SDL_Surface* surface = format->type == PictureType::kSvg
+                             ? IMG_LoadSizedSVG_RW(stream.rw, static_cast<int>(declared.width), static_cast<int>(declared.height))
+                             : format->load(stream.rw);
   if (surface == nullptr) return nullptr;
   if (surface->w <= 0 || surface->h <= 0) {
     SDL_FreeSurface(surface);

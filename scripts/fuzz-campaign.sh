@@ -10,9 +10,10 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 minutes=${FUZZ_MINUTES:-15}
 source scripts/fuzz-targets.sh
 
-mapfile -t targets < <(find "$build/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort)
+# FUZZ_TARGETS (a pattern of names, e.g. 'fuzz_smf|fuzz_text') narrows the run.
+mapfile -t targets < <(find "$build/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort | grep -E "/(${FUZZ_TARGETS:-fuzz_.*})\$")
 cores=$(nproc)
-workers=$(( cores / ${#targets[@]} ))
+workers=${FUZZ_WORKERS:-$(( cores / ${#targets[@]} ))}
 [ "$workers" -ge 1 ] || workers=1
 mkdir -p "$build/campaign"
 

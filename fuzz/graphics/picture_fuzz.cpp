@@ -17,6 +17,10 @@
 #include "graphics/sdl_picture_decoder.h"
 #include "graphics/surface_provider.h"
 
+// SDL asks calloc for absurd sizes on some broken pictures and takes the
+// null it gets as the failure it is; let the allocator answer as glibc does.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
 // SDL keeps its error text in a per-thread block made at the first error;
 // making it here keeps that one allocation out of the leak checks.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
