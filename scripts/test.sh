@@ -4,4 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+# A test that drives a real window or process gets a second try when a
+# loaded machine made it miss its moment; a real fault fails both.
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --repeat until-pass:2

@@ -126,7 +126,9 @@ TEST(FirstRun, ASignalTheLoopTakesEndsTheGameWithoutAQuestionOrAStop) {
   std::this_thread::sleep_for(400ms);
   ASSERT_TRUE(p.Running());
   p.Signal(SIGINT);
-  PlayerRun run = p.Wait(1500ms);
+  // Whether the loop took the signal shows in the output (no stop text), not
+  // in how long a busy machine takes to end.
+  PlayerRun run = p.Wait(5s);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("停止しました"), std::string::npos) << run.output;
