@@ -16,6 +16,9 @@ cores=$(nproc)
 workers=${FUZZ_WORKERS:-$(( cores / ${#targets[@]} ))}
 [ "$workers" -ge 1 ] || workers=1
 mkdir -p "$build/campaign"
+# Findings of earlier runs stay in findings/; only those of this run count.
+start="$build/campaign/.started"
+touch "$start"
 
 for target in "${targets[@]}"; do
   name=$(basename "$target")
@@ -40,7 +43,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$kept"
   "$target" -merge=1 "$kept" "$build/campaign/$name" >/dev/null 2>&1 || true
   runs=$(grep -oE 'exec/s|#[0-9]+' "$build/findings/$name.campaign.log" | grep -oE '[0-9]+' | sort -n | tail -n 1)
-  crashes=$(find "$build/findings" -name "$name-*" -type f | wc -l)
+  crashes=$(find "$build/findings" -name "$name-*" -type f -newer "$start" | wc -l)
   echo "$name: ${runs:-0} runs in ${minutes} min x $workers workers, $crashes findings, $(ls "$kept" | wc -l) corpus files kept"
   [ "$crashes" -eq 0 ] || status=1
 done
