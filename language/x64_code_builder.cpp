@@ -209,6 +209,17 @@ bool OptimizingEmitter::FusesWithNext() const {
   return target > static_cast<int>(k);  // forward: no poll between
 }
 
+// The target of a forward JMP right after the fused IF, in the same region,
+// or -1.
+int OptimizingEmitter::JumpAfterIf() const {
+  const size_t k = i_ + 2;
+  if (k >= f_.instructions.size() || regionOf_[k] != regionOf_[i_]) return -1;
+  const Instruction& jump = f_.instructions[k];
+  if (jump.op != Code(Op::JMP) || Patched(jump.at + 4)) return -1;
+  int target = f_.IndexAt(Constant(jump.at + 4));
+  return target > static_cast<int>(k) ? target : -1;  // forward: no poll
+}
+
 void OptimizingEmitter::ColdGo(int target) {
   if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold);
   b_.Jmp(b_.cold, target, !Inside(target) && target >= 0 && regionOf_[target] >= 0);
@@ -269,8 +280,16 @@ void OptimizingEmitter::FindRegions() {
         }
       }
     }
-    // The aligned operand words the region's fixed destinations patch.
-    std::vector<Addr> words;
+    // The aligned operand words the region's fixed destinations patch, those
+    // of the innermost loops first.
+    std::vector<uint32_t> depth(e - s + 1, 0);
+    for (size_t k = s; k <= e; ++k) {
+      int n = f_.instructions[k].op == Code(Op::IF) ? 2 : f_.instructions[k].op == Code(Op::JMP) ? 1 : 0;
+      int t = n > 0 ? target(k, n) : -1;
+      if (t < static_cast<int>(s) || t > static_cast<int>(k)) continue;
+      for (size_t m = static_cast<size_t>(t); m <= k; ++m) ++depth[m - s];
+    }
+    std::vector<std::pair<Addr, uint32_t>> written;  // word, depth of its deepest writer
     for (size_t k = s; k <= e; ++k) {
       const Instruction& x = f_.instructions[k];
       const OpcodeInfo& info = kOpcodes[x.op];
@@ -279,9 +298,17 @@ void OptimizingEmitter::FindRegions() {
         if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
         Addr d = Constant(w);
         if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
-        if (std::find(words.begin(), words.end(), d) == words.end() && words.size() < 16) words.push_back(d);
+        auto it = std::find_if(written.begin(), written.end(), [&](auto& w) { return w.first == d; });
+        if (it == written.end()) {
+          written.push_back({d, depth[k - s]});
+        } else {
+          it->second = std::max(it->second, depth[k - s]);
+        }
       }
     }
+    std::stable_sort(written.begin(), written.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    std::vector<Addr> words;
+    for (size_t k = 0; k < written.size() && k < 16; ++k) words.push_back(written[k].first);
     if (loops && !uses.empty()) {
       std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
       LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
@@ -881,6 +908,38 @@ void OptimizingEmitter::Body(size_t i) {
     case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: {
       AluOp alu = x.op == Code(Op::ADD) ? kAdd : x.op == Code(Op::SUB) ? kSub : x.op == Code(Op::AND) ? kAnd
                 : x.op == Code(Op::OR) ? kOr : kXor;
+      if (alu == kAdd || alu == kSub) {
+        // A sum whose operands are both elsewhere is one lea, which leaves
+        // them as they are; no flags of it are read.
+        Value x1 = Operand(1, RAX), y = Operand(2, RCX);
+        const bool add = alu == kAdd;
+        if (!x1.imm && x1.reg != RAX && (y.imm || add)) {
+          if (y.imm) {
+            a_.Lea(RAX, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
+          } else {
+            a_.LeaSum(RAX, x1.reg, y.reg);
+          }
+          StoreResult(3, RAX);
+          break;
+        }
+        if (add && x1.imm && !y.imm) {
+          a_.Lea(RAX, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
+          StoreResult(3, RAX);
+          break;
+        }
+        if (x1.imm) {
+          a_.MovImm(RAX, x1.value);
+        } else if (x1.reg != RAX) {
+          a_.Mov(RAX, x1.reg);
+        }
+        if (y.imm) {
+          a_.AluImm(alu, RAX, y.value);
+        } else {
+          a_.Alu(alu, RAX, y.reg);
+        }
+        StoreResult(3, RAX);
+        break;
+      }
       binary([&](Value y) {
         if (y.imm) {
           a_.AluImm(alu, RAX, y.value);
@@ -890,15 +949,26 @@ void OptimizingEmitter::Body(size_t i) {
       });
       break;
     }
-    case Op::MUL:
-      binary([&](Value y) {
+    case Op::MUL: {
+      Value x1 = Operand(1, RAX), y = Operand(2, RCX);
+      if (x1.imm && !y.imm) std::swap(x1, y);
+      if (!x1.imm && y.imm) {
+        a_.ImulImm(RAX, x1.reg, y.value);
+      } else {
+        if (x1.imm) {
+          a_.MovImm(RAX, x1.value);
+        } else if (x1.reg != RAX) {
+          a_.Mov(RAX, x1.reg);
+        }
         if (y.imm) {
           a_.ImulImm(RAX, RAX, y.value);
         } else {
           a_.Imul(RAX, y.reg);
         }
-      });
+      }
+      StoreResult(3, RAX);
       break;
+    }
     case Op::SHL: case Op::SHR: {
       bool left = x.op == Code(Op::SHL);
       binary([&](Value y) {
@@ -983,7 +1053,15 @@ void OptimizingEmitter::Body(size_t i) {
         } else {
           a_.Mov(Mem::Abs(word), RAX);
         }
-        GoIf(static_cast<Cond>(c ^ 1), f_.IndexAt(Constant(next_ + 8)));
+        const int ifTarget = f_.IndexAt(Constant(next_ + 8));
+        if (int over = JumpAfterIf(); over >= 0) {
+          // The IF falls through into a jump: branch there on the compare,
+          // so a loop's test does not pay for two jumps.
+          GoIf(c, over);
+          Go(ifTarget);
+        } else {
+          GoIf(static_cast<Cond>(c ^ 1), ifTarget);
+        }
         fused_ = i + 1;
         break;
       }

@@ -154,6 +154,7 @@ class OptimizingEmitter {
   void FindRegions();
   void FindRedundantPolls();
   bool FusesWithNext() const;
+  int JumpAfterIf() const;
   void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
   void DropCallerSaved();
