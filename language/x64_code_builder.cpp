@@ -989,21 +989,19 @@ void OptimizingEmitter::Body(size_t i) {
         const uint32_t d = Constant(at_ + 8);
         const Magic m = SignedMagic(d);
         Value v = Operand(1, RCX);
-        Reg xr = InRegister(v, RCX);
-        if (xr != RCX) a_.Mov(RCX, xr);
+        const Reg xr = InRegister(v, RCX);  // never eax or edx, which the multiplication takes
         a_.MovImm(RAX, m.multiplier);
-        a_.ImulWide(RCX);                                    // edx = high word of M * x
-        if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, RCX);
+        a_.ImulWide(xr);                                     // edx = high word of M * x
+        if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, xr);
         if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
-        a_.Mov(RAX, RCX);
+        a_.Mov(RAX, xr);
         a_.ShiftRightLogicalImm(RAX, 31);                   // round toward zero for negative x
         a_.Alu(kAdd, RDX, RAX);                             // edx = x / d
         if (which == Op::DIV) {
           a_.Mov(RAX, RDX);
         } else {
-          a_.ImulImm(RDX, RDX, d);
-          a_.Mov(RAX, RCX);
-          a_.Alu(kSub, RAX, RDX);                           // eax = x % d
+          a_.ImulImm(RDX, RDX, 0u - d);
+          a_.LeaSum(RAX, xr, RDX);                          // eax = x % d
           if (which == Op::MOD2) {
             Assembler::Label done;
             a_.Test(RAX, RAX);
