@@ -86,6 +86,9 @@ namespace {
 
 // Registers that carry operand values; the first five survive native calls.
 constexpr Reg kPool[] = {R12, R13, RBP, RSI, R8, R9, R10, R11};
+// Registers that may hold an operand word's value: the pool, and the homes
+// (which the pool shares but for r14), where a slot was copied into a word.
+constexpr Reg kHolders[] = {R12, R13, RBP, RSI, R8, R9, R10, R11, R14};
 // Script calls become host calls while the host stack below r15 has room
 // for them; deeper ones are plain jumps.
 constexpr int32_t kHostCallRoom = 64 * 1024;
@@ -458,7 +461,7 @@ bool OptimizingEmitter::Patched(Addr w) const {
 OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
   Addr w = at_ + 4 * n;
   if (!Patched(w)) return {true, Constant(w), scratch};
-  for (Reg r : kPool) {
+  for (Reg r : kHolders) {
     if (held_[r] == w) return {false, 0, r};
   }
   if (int x = XmmOf(w); x >= 0) {
@@ -620,8 +623,30 @@ void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool d
   store(a_);
 }
 
+// No instruction after this one and before `owner` can change a home: each
+// only computes into a fixed word of the image or its own data.
+bool OptimizingEmitter::HomeKeptUntil(int owner) const {
+  for (int k = static_cast<int>(i_) + 1; k < owner; ++k) {
+    const Instruction& x = f_.instructions[k];
+    switch (static_cast<Op>(x.op)) {
+      case Op::MOV: case Op::MOVM: case Op::MOVSM: case Op::CPL: case Op::NOT: case Op::ADD: case Op::SUB:
+      case Op::MUL: case Op::DIV: case Op::MOD: case Op::MOD2: case Op::AND: case Op::OR: case Op::XOR:
+      case Op::SHR: case Op::SHL: case Op::CMPBE: case Op::CMPLE: case Op::CMPAB: case Op::CMPME:
+      case Op::CMPEQ: case Op::CMPNE:
+        break;
+      default:
+        return false;
+    }
+    const Addr w = x.at + 4 * kOpcodes[x.op].operands;  // the destination is the last operand
+    if (Patched(w)) return false;
+    const Addr d = Constant(w);
+    if (!f_.InRegion(d, 4) && !OwnData(Mem::Abs(d))) return false;
+  }
+  return true;
+}
+
 void OptimizingEmitter::Forward(Addr slot, Reg src) {
-  for (Reg r : kPool) {  // whatever the store overlaps is stale
+  for (Reg r : kHolders) {  // whatever the store overlaps is stale
     if (held_[r] != 0 && uint64_t(held_[r]) + 4 > slot && held_[r] < uint64_t(slot) + 4) held_[r] = 0;
   }
   if (!(slot - f_.start < f_.length) || (slot & 3) != 0) return;
@@ -633,6 +658,10 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     if (k < owner && f_.instructions[k].op == Code(Op::CALLUF)) native = true;
   }
   const LoopRegion* later = regionOf_[owner] >= 0 ? &regions[regionOf_[owner]] : nullptr;
+  if (IsHome(src) && held_[src] == 0 && later == region_ && HomeKeptUntil(owner)) {
+    held_[src] = slot;  // the home itself stands for the word until its reader
+    return;
+  }
   auto homeOf = [](const LoopRegion* region, Reg r) {
     if (region == nullptr) return false;
     for (const Home& h : region->homes) {
@@ -806,16 +835,26 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   // code expects in registers are loaded from their words first.
   int32_t reload = -1;
   const bool fused = fused_ == i;
-  if (region_ != nullptr || fused) {
+  bool aliased = false;
+  for (Reg r : kHolders) aliased |= held_[r] != 0 && IsHome(r);
+  if (aliased) {
+    // A home stands for an operand word here, which a way in from elsewhere
+    // cannot set up: that way goes on in the plain code.
+    reload = static_cast<int32_t>(ColdHere());
+    b_.cold.MovImm(Mem::Abs(f_.patchedAt), f_.start);
+    b_.cold.MovImm(Mem::Abs(f_.ip), at_);
+    b_.cold.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
+    b_.Jmp(b_.cold, CodeBuilder::kExitRoutine);
+  } else if (region_ != nullptr || fused) {
     reload = static_cast<int32_t>(ColdHere());
     if (region_ != nullptr) EnterRegion(b_.cold);
   }
   for (Reg r : kPool) {
-    if (held_[r] == 0) continue;
+    if (aliased || held_[r] == 0) continue;
     if (reload < 0) reload = static_cast<int32_t>(ColdHere());
     b_.cold.Mov(r, Mem::Abs(held_[r]));
   }
-  if (fused) {  // the IF's own test, for ways in other than its compare
+  if (fused && !aliased) {  // the IF's own test, for ways in other than its compare
     Assembler::Label taken, on;
     b_.cold.Mov(RAX, Mem::Abs(at_ + 4));
     b_.cold.Test(RAX, RAX);
@@ -823,7 +862,7 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
     ColdGo(f_.IndexAt(Constant(at_ + 8)));
     b_.cold.Bind(on);
   }
-  if (reload >= 0) b_.Jmp(b_.cold, static_cast<int>(i));
+  if (reload >= 0 && !aliased) b_.Jmp(b_.cold, static_cast<int>(i));
   Body(i);
   return reload;
 }
@@ -1043,7 +1082,7 @@ void OptimizingEmitter::Body(size_t i) {
       a_.Setcc(c, RAX);
       if (FusesWithNext()) {
         const Addr word = Constant(at_ + 12);
-        for (Reg r : kPool) {
+        for (Reg r : kHolders) {
           if (held_[r] == word) held_[r] = 0;
         }
         if (int xmm = XmmOf(word); xmm >= 0) {
@@ -1263,7 +1302,7 @@ void OptimizingEmitter::Body(size_t i) {
   }
   if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) StoreHomes(a_);  // falling out
   // Values read by this instruction have been used.
-  for (Reg r : kPool) {
+  for (Reg r : kHolders) {
     if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;
   }
 }

@@ -157,6 +157,7 @@ class OptimizingEmitter {
   int JumpAfterIf() const;
   void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
+  bool HomeKeptUntil(int owner) const;
   void DropCallerSaved();
   void Trap(Cond c);                     // conditional jump to a cold ud2
   void Poll();                           // a cold ud1 when a stop was requested

@@ -426,6 +426,72 @@ TEST_P(VmTest, ALoopReadsAWordAcrossTwoLocalsItIsChanging) {
   EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g))), 0x33475566u);
 }
 
+TEST_P(VmTest, ALocalCopiedIntoAnOperandWordIsReadAsCopied) {
+  // Each pass copies the local into x of two ADDs; before the first reads it
+  // the local is counted up, before the second the upper half of x is
+  // overwritten.
+  Assembler a;
+  Label top = a.NewLabel(), first = a.NewLabel(), second = a.NewLabel(), acc = a.NewLabel();
+  Label out = a.NewLabel(), n = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0x100), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(first, 1)});
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Bind(first);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(first, 2)});  // sums the copies
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(second, 1)});
+  a.Emit(Op::MOV, {Imm(0x00090008u), Ref(second, 6)});  // x's upper half, y's lower one
+  a.Bind(second);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(acc, 1)});
+  a.Bind(acc);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(acc, 2)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(n);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, first) + 8), 0x100 + 0x101 + 0x102);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, acc) + 8), 3 * (0x00080000 + 9) + 0x101 + 0x102 + 0x103);
+}
+
+TEST_P(VmTest, AWayIntoALoopBetweenALocalsCopyAndItsReaderReadsTheWord) {
+  // The patched jump lands after the copy, where x still holds 1000.
+  Assembler a;
+  Label jump = a.NewLabel(), top = a.NewLabel(), inside = a.NewLabel(), sum = a.NewLabel(), out = a.NewLabel();
+  Label n = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(5), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Emit(Op::MOV, {Imm(1000), OperandOf(sum, 1)});
+  a.Emit(Op::MOV, {Ref(inside), OperandOf(jump, 1)});
+  a.Bind(jump);
+  a.Emit(Op::JMP, {Imm(0)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(sum, 1)});
+  a.Bind(inside);
+  a.Emit(Op::MOV, {Imm(1), Ref(g)});
+  a.Bind(sum);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(sum, 2)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  for (Label l : {n, g}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, sum) + 8), 1000 + 5 + 5);
+}
+
 TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
   // ADD.x gets the counter, is read back through a pointer, and then has its
   // upper half (and the lower half of ADD.y) overwritten by a misaligned store.
