@@ -662,6 +662,21 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     held_[src] = slot;  // the home itself stands for the word until its reader
     return;
   }
+  if (region_ != nullptr && later == region_ && owner == static_cast<int>(i_) + 1 &&
+      f_.instructions[owner].op == Code(Op::MOVS) && slot == f_.instructions[owner].at + 4) {
+    // The next instruction moves the word into a local at home: the value
+    // goes there now, which that move then finds in place.
+    const Addr distance = f_.instructions[owner].at + 8;
+    if (!Patched(distance)) {
+      for (const Home& h : region_->homes) {
+        const Addr was = held_[h.reg];  // a word of this instruction's has been read
+        if (h.distance != Constant(distance) || (was != 0 && (was < at_ || was >= next_))) continue;
+        if (h.reg != src) a_.Mov(h.reg, src);
+        held_[h.reg] = slot;
+        return;
+      }
+    }
+  }
   auto homeOf = [](const LoopRegion* region, Reg r) {
     if (region == nullptr) return false;
     for (const Home& h : region->homes) {

@@ -492,6 +492,50 @@ TEST_P(VmTest, AWayIntoALoopBetweenALocalsCopyAndItsReaderReadsTheWord) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, sum) + 8), 1000 + 5 + 5);
 }
 
+TEST_P(VmTest, ASumMovedIntoALocalLandsOnlyWhenMoved) {
+  // Each pass: a = a + 1 read back before the move; b = a + 2 into the local
+  // the move's patched distance names.
+  Assembler a;
+  Label top = a.NewLabel(), first = a.NewLabel(), second = a.NewLabel(), out = a.NewLabel();
+  Label n = a.NewLabel(), seen = a.NewLabel(), acc = a.NewLabel(), add1 = a.NewLabel(), add2 = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(12)});
+  a.Emit(Op::MOVS, {Imm(10), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(8)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(12)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add1, 1)});
+  a.Bind(add1);
+  a.Emit(Op::ADD, {Imm(0), Imm(1), OperandOf(first, 1)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(acc, 1)});  // a as it was
+  a.Bind(first);
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Bind(acc);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(acc, 2)});
+  a.Emit(Op::MOV, {Imm(12), OperandOf(second, 2)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add2, 1)});
+  a.Bind(add2);
+  a.Emit(Op::ADD, {Imm(0), Imm(2), OperandOf(second, 1)});
+  a.Bind(second);
+  a.Emit(Op::MOVS, {Imm(0), Imm(8)});
+  a.Emit(Op::MOVSM, {Imm(8), Ref(seen)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::MOVSM, {Imm(12), OperandOf(acc, 1)});
+  a.Emit(Op::SUBSP, {Imm(12)});
+  a.Emit(Op::RETURN);
+  for (Label l : {n, seen}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, acc) + 8), 10 + 11 + 12);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, seen)), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, acc) + 4), 13 + 2);  // the local at 12
+}
+
 TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
   // ADD.x gets the counter, is read back through a pointer, and then has its
   // upper half (and the lower half of ADD.y) overwritten by a misaligned store.
