@@ -892,13 +892,16 @@ void OptimizingEmitter::Body(size_t i) {
     Addr w = at_ + 4 * n;
     return !Patched(w) && f_.IndexAt(Constant(w)) >= 0;
   };
+  auto intoRax = [&](Value v) {
+    if (v.imm) {
+      a_.MovImm(RAX, v.value);
+    } else if (v.reg != RAX) {
+      a_.Mov(RAX, v.reg);
+    }
+  };
   auto binary = [&](auto&& op) {
     Value x1 = Operand(1, RAX), y = Operand(2, RCX);
-    if (!x1.imm) {
-      if (x1.reg != RAX) a_.Mov(RAX, x1.reg);
-    } else {
-      a_.MovImm(RAX, x1.value);
-    }
+    intoRax(x1);
     op(y);
     StoreResult(3, RAX);
   };
@@ -962,6 +965,13 @@ void OptimizingEmitter::Body(size_t i) {
     case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: {
       AluOp alu = x.op == Code(Op::ADD) ? kAdd : x.op == Code(Op::SUB) ? kSub : x.op == Code(Op::AND) ? kAnd
                 : x.op == Code(Op::OR) ? kOr : kXor;
+      auto withY = [&](Value y) {
+        if (y.imm) {
+          a_.AluImm(alu, RAX, y.value);
+        } else {
+          a_.Alu(alu, RAX, y.reg);
+        }
+      };
       if (alu == kAdd || alu == kSub) {
         // A sum whose operands are both elsewhere is one lea, which leaves
         // them as they are; no flags of it are read.
@@ -981,26 +991,12 @@ void OptimizingEmitter::Body(size_t i) {
           StoreResult(3, RAX);
           break;
         }
-        if (x1.imm) {
-          a_.MovImm(RAX, x1.value);
-        } else if (x1.reg != RAX) {
-          a_.Mov(RAX, x1.reg);
-        }
-        if (y.imm) {
-          a_.AluImm(alu, RAX, y.value);
-        } else {
-          a_.Alu(alu, RAX, y.reg);
-        }
+        intoRax(x1);
+        withY(y);
         StoreResult(3, RAX);
         break;
       }
-      binary([&](Value y) {
-        if (y.imm) {
-          a_.AluImm(alu, RAX, y.value);
-        } else {
-          a_.Alu(alu, RAX, y.reg);
-        }
-      });
+      binary(withY);
       break;
     }
     case Op::MUL: {
@@ -1009,11 +1005,7 @@ void OptimizingEmitter::Body(size_t i) {
       if (!x1.imm && y.imm) {
         a_.ImulImm(RAX, x1.reg, y.value);
       } else {
-        if (x1.imm) {
-          a_.MovImm(RAX, x1.value);
-        } else if (x1.reg != RAX) {
-          a_.Mov(RAX, x1.reg);
-        }
+        intoRax(x1);
         if (y.imm) {
           a_.ImulImm(RAX, RAX, y.value);
         } else {
