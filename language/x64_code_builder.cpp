@@ -574,11 +574,17 @@ void OptimizingEmitter::Trap(Cond c) {
 // so after it the run leaves to let the context decide, with the address
 // left in its word.
 void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool decrement) {
+  CheckedStore(target, Value{false, 0, src}, increment, decrement);
+}
+
+void OptimizingEmitter::CheckedStore(Mem target, Value src, bool increment, bool decrement) {
   auto store = [&](Assembler& a) {
     if (increment || decrement) {
       a.IncDec(increment, target);
+    } else if (src.imm) {
+      a.MovImm(target, src.value);
     } else {
-      a.Mov(target, src);
+      a.Mov(target, src.reg);
     }
   };
   // edi = address + 3 - low is below span + 3 when any byte of the word is
@@ -909,6 +915,10 @@ void OptimizingEmitter::Body(size_t i) {
   switch (static_cast<Op>(x.op)) {
     case Op::MOV: {
       Value v = Operand(1, RAX);
+      if (v.imm && Patched(at_ + 8)) {  // a constant through a pointer: stored as it is
+        CheckedStore(Mem::At(Operand(2, RDX).reg), v, false, false);
+        break;
+      }
       StoreResult(2, InRegister(v, RAX));
       break;
     }

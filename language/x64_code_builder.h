@@ -137,6 +137,7 @@ class OptimizingEmitter {
   Mem Stack(int n, Reg scratch, bool* dynamic);
   void StoreResult(int n, Reg src);      // through destination operand n
   void CheckedStore(Mem target, Reg src, bool increment, bool decrement);
+  void CheckedStore(Mem target, Value src, bool increment, bool decrement);
   void GuardedLoad(Reg dst, Mem source);
   Reg ReadSlot(int n, Reg dst);          // stack operand n: its home, or dst loaded
   void WriteSlot(int n, Reg src, Reg scratch);  // a read that may see a home's slot

@@ -536,6 +536,42 @@ TEST_P(VmTest, ASumMovedIntoALocalLandsOnlyWhenMoved) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, acc) + 4), 13 + 2);  // the local at 12
 }
 
+TEST_P(VmTest, ConstantsStoredThroughPointersLandAsTheyAre) {
+  // for (i = 0; i < 3; i++) a[i] = 7; as the compiler lays it out, then
+  // a[3] = -1 outside any loop.
+  Assembler a;
+  Label top = a.NewLabel(), mul = a.NewLabel(), add = a.NewLabel(), store = a.NewLabel(), out = a.NewLabel();
+  Label last = a.NewLabel(), n = a.NewLabel(), array = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
+  a.Bind(mul);
+  a.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(add, 2)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Ref(array), Imm(0), OperandOf(store, 2)});
+  a.Bind(store);
+  a.Emit(Op::MOV, {Imm(7), Imm(0)});
+  a.Emit(Op::INCS, {Imm(4)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::MOV, {Ref(array, 12), OperandOf(last, 2)});
+  a.Bind(last);
+  a.Emit(Op::MOV, {Imm(-1), Imm(0)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(n);
+  a.Raw(Imm(0));
+  a.Bind(array);
+  for (int k = 0; k < 4; ++k) a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, array) + 4 * k), 7) << k;
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, array) + 12), -1);
+}
+
 TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
   // ADD.x gets the counter, is read back through a pointer, and then has its
   // upper half (and the lower half of ADD.y) overwritten by a misaligned store.
