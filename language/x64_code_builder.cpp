@@ -310,8 +310,21 @@ void OptimizingEmitter::FindRegions() {
       }
     }
     std::stable_sort(written.begin(), written.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    // Moving a value into an xmm register costs about what a store does but
+    // goes one a cycle, while stores only crowd the store buffer where the
+    // loop also stores through pointers, which may miss the cache. So words
+    // get xmm homes only in such loops.
+    bool pointerStores = false;
+    for (size_t k = s; k <= e; ++k) {
+      const Instruction& x = f_.instructions[k];
+      const OpcodeInfo& info = kOpcodes[x.op];
+      pointerStores |= x.op == Code(Op::MOVMM) || x.op == Code(Op::INC) || x.op == Code(Op::DEC);
+      for (int o = 0; o < info.operands; ++o) {
+        pointerStores |= info.kinds[o] == OperandKind::D && Patched(x.at + 4 * (o + 1));
+      }
+    }
     std::vector<Addr> words;
-    for (size_t k = 0; k < written.size() && k < 16; ++k) words.push_back(written[k].first);
+    for (size_t k = 0; pointerStores && k < written.size() && k < 16; ++k) words.push_back(written[k].first);
     if (loops && !uses.empty()) {
       std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
       LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
