@@ -90,8 +90,9 @@ class CodeBuilder {
 // A loop region: a run of instructions without calls, natives, halts,
 // returns, alts or SP changes, around a backward jump. Within it the stack
 // slots at `homes` live in registers and, where it also stores through
-// pointers, the operand words it patches in xmm registers; they are loaded wherever the region is entered and written back
-// wherever it is left (and by the fault handler).
+// pointers, the operand words it patches in xmm registers; they are loaded
+// wherever the region is entered and written back wherever it is left (and by
+// the fault handler).
 struct Home {
   uint32_t distance;  // the slot is SP minus this
   Reg reg;
