@@ -1,5 +1,7 @@
 #include "language/x64_assembler.h"
 
+#include <utility>
+
 namespace tv::x64 {
 
 void Assembler::Rex(bool w, uint8_t reg, uint8_t index, uint8_t base) {
@@ -182,6 +184,15 @@ void Assembler::MovdFromXmm(Mem dst, int xmm) {
 }
 
 void Assembler::Lea(Reg dst, Mem src) { Op({0x8D}, dst, src); }
+void Assembler::LeaSum(Reg dst, Reg base, Reg index) {
+  if (index == RSP) std::swap(base, index);  // rsp cannot be an index
+  Rex(false, dst, index, base);
+  Byte(0x8D);
+  const bool disp8 = (base & 7) == 5;  // rbp, r13: only with a displacement
+  Byte(static_cast<uint8_t>((disp8 ? 0x44 : 0x04) | ((dst & 7) << 3)));
+  Byte(static_cast<uint8_t>(((index & 7) << 3) | (base & 7)));
+  if (disp8) Byte(0);
+}
 
 void Assembler::Push(Reg r) {
   Rex(false, 0, 0, r);

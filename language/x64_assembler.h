@@ -82,6 +82,7 @@ class Assembler {
   void ImulWide(Reg r);                      // edx:eax = eax * r, signed
   void ShiftRightLogicalImm(Reg r, uint8_t count);
   void Lea(Reg dst, Mem src);
+  void LeaSum(Reg dst, Reg base, Reg index);  // lea r32, [base + index]
   void Push(Reg r);
   void Pop(Reg r);
   void CallReg(Reg r);                       // call r64

@@ -86,6 +86,9 @@ namespace {
 
 // Registers that carry operand values; the first five survive native calls.
 constexpr Reg kPool[] = {R12, R13, RBP, RSI, R8, R9, R10, R11};
+// Registers that may hold an operand word's value: the pool, and the homes
+// (which the pool shares but for r14), where a slot was copied into a word.
+constexpr Reg kHolders[] = {R12, R13, RBP, RSI, R8, R9, R10, R11, R14};
 // Script calls become host calls while the host stack below r15 has room
 // for them; deeper ones are plain jumps.
 constexpr int32_t kHostCallRoom = 64 * 1024;
@@ -209,6 +212,17 @@ bool OptimizingEmitter::FusesWithNext() const {
   return target > static_cast<int>(k);  // forward: no poll between
 }
 
+// The target of a forward JMP right after the fused IF, in the same region,
+// or -1.
+int OptimizingEmitter::JumpAfterIf() const {
+  const size_t k = i_ + 2;
+  if (k >= f_.instructions.size() || regionOf_[k] != regionOf_[i_]) return -1;
+  const Instruction& jump = f_.instructions[k];
+  if (jump.op != Code(Op::JMP) || Patched(jump.at + 4)) return -1;
+  int target = f_.IndexAt(Constant(jump.at + 4));
+  return target > static_cast<int>(k) ? target : -1;  // forward: no poll
+}
+
 void OptimizingEmitter::ColdGo(int target) {
   if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold);
   b_.Jmp(b_.cold, target, !Inside(target) && target >= 0 && regionOf_[target] >= 0);
@@ -269,8 +283,16 @@ void OptimizingEmitter::FindRegions() {
         }
       }
     }
-    // The aligned operand words the region's fixed destinations patch.
-    std::vector<Addr> words;
+    // The aligned operand words the region's fixed destinations patch, those
+    // of the innermost loops first.
+    std::vector<uint32_t> depth(e - s + 1, 0);
+    for (size_t k = s; k <= e; ++k) {
+      int n = f_.instructions[k].op == Code(Op::IF) ? 2 : f_.instructions[k].op == Code(Op::JMP) ? 1 : 0;
+      int t = n > 0 ? target(k, n) : -1;
+      if (t < static_cast<int>(s) || t > static_cast<int>(k)) continue;
+      for (size_t m = static_cast<size_t>(t); m <= k; ++m) ++depth[m - s];
+    }
+    std::vector<std::pair<Addr, uint32_t>> written;  // word, depth of its deepest writer
     for (size_t k = s; k <= e; ++k) {
       const Instruction& x = f_.instructions[k];
       const OpcodeInfo& info = kOpcodes[x.op];
@@ -279,9 +301,30 @@ void OptimizingEmitter::FindRegions() {
         if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
         Addr d = Constant(w);
         if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
-        if (std::find(words.begin(), words.end(), d) == words.end() && words.size() < 16) words.push_back(d);
+        auto it = std::find_if(written.begin(), written.end(), [&](auto& w) { return w.first == d; });
+        if (it == written.end()) {
+          written.push_back({d, depth[k - s]});
+        } else {
+          it->second = std::max(it->second, depth[k - s]);
+        }
       }
     }
+    std::stable_sort(written.begin(), written.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    // Moving a value into an xmm register costs about what a store does but
+    // goes one a cycle, while stores only crowd the store buffer where the
+    // loop also stores through pointers, which may miss the cache. So words
+    // get xmm homes only in such loops.
+    bool pointerStores = false;
+    for (size_t k = s; k <= e; ++k) {
+      const Instruction& x = f_.instructions[k];
+      const OpcodeInfo& info = kOpcodes[x.op];
+      pointerStores |= x.op == Code(Op::MOVMM) || x.op == Code(Op::INC) || x.op == Code(Op::DEC);
+      for (int o = 0; o < info.operands; ++o) {
+        pointerStores |= info.kinds[o] == OperandKind::D && Patched(x.at + 4 * (o + 1));
+      }
+    }
+    std::vector<Addr> words;
+    for (size_t k = 0; pointerStores && k < written.size() && k < 16; ++k) words.push_back(written[k].first);
     if (loops && !uses.empty()) {
       std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
       LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
@@ -431,7 +474,7 @@ bool OptimizingEmitter::Patched(Addr w) const {
 OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
   Addr w = at_ + 4 * n;
   if (!Patched(w)) return {true, Constant(w), scratch};
-  for (Reg r : kPool) {
+  for (Reg r : kHolders) {
     if (held_[r] == w) return {false, 0, r};
   }
   if (int x = XmmOf(w); x >= 0) {
@@ -544,11 +587,17 @@ void OptimizingEmitter::Trap(Cond c) {
 // so after it the run leaves to let the context decide, with the address
 // left in its word.
 void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool decrement) {
+  CheckedStore(target, Value{false, 0, src}, increment, decrement);
+}
+
+void OptimizingEmitter::CheckedStore(Mem target, Value src, bool increment, bool decrement) {
   auto store = [&](Assembler& a) {
     if (increment || decrement) {
       a.IncDec(increment, target);
+    } else if (src.imm) {
+      a.MovImm(target, src.value);
     } else {
-      a.Mov(target, src);
+      a.Mov(target, src.reg);
     }
   };
   // edi = address + 3 - low is below span + 3 when any byte of the word is
@@ -593,8 +642,30 @@ void OptimizingEmitter::CheckedStore(Mem target, Reg src, bool increment, bool d
   store(a_);
 }
 
+// No instruction after this one and before `owner` can change a home: each
+// only computes into a fixed word of the image or its own data.
+bool OptimizingEmitter::HomeKeptUntil(int owner) const {
+  for (int k = static_cast<int>(i_) + 1; k < owner; ++k) {
+    const Instruction& x = f_.instructions[k];
+    switch (static_cast<Op>(x.op)) {
+      case Op::MOV: case Op::MOVM: case Op::MOVSM: case Op::CPL: case Op::NOT: case Op::ADD: case Op::SUB:
+      case Op::MUL: case Op::DIV: case Op::MOD: case Op::MOD2: case Op::AND: case Op::OR: case Op::XOR:
+      case Op::SHR: case Op::SHL: case Op::CMPBE: case Op::CMPLE: case Op::CMPAB: case Op::CMPME:
+      case Op::CMPEQ: case Op::CMPNE:
+        break;
+      default:
+        return false;
+    }
+    const Addr w = x.at + 4 * kOpcodes[x.op].operands;  // the destination is the last operand
+    if (Patched(w)) return false;
+    const Addr d = Constant(w);
+    if (!f_.InRegion(d, 4) && !OwnData(Mem::Abs(d))) return false;
+  }
+  return true;
+}
+
 void OptimizingEmitter::Forward(Addr slot, Reg src) {
-  for (Reg r : kPool) {  // whatever the store overlaps is stale
+  for (Reg r : kHolders) {  // whatever the store overlaps is stale
     if (held_[r] != 0 && uint64_t(held_[r]) + 4 > slot && held_[r] < uint64_t(slot) + 4) held_[r] = 0;
   }
   if (!(slot - f_.start < f_.length) || (slot & 3) != 0) return;
@@ -606,6 +677,25 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     if (k < owner && f_.instructions[k].op == Code(Op::CALLUF)) native = true;
   }
   const LoopRegion* later = regionOf_[owner] >= 0 ? &regions[regionOf_[owner]] : nullptr;
+  if (IsHome(src) && held_[src] == 0 && later == region_ && HomeKeptUntil(owner)) {
+    held_[src] = slot;  // the home itself stands for the word until its reader
+    return;
+  }
+  if (region_ != nullptr && later == region_ && owner == static_cast<int>(i_) + 1 &&
+      f_.instructions[owner].op == Code(Op::MOVS) && slot == f_.instructions[owner].at + 4) {
+    // The next instruction moves the word into a local at home: the value
+    // goes there now, which that move then finds in place.
+    const Addr distance = f_.instructions[owner].at + 8;
+    if (!Patched(distance)) {
+      for (const Home& h : region_->homes) {
+        const Addr was = held_[h.reg];  // a word of this instruction's has been read
+        if (h.distance != Constant(distance) || (was != 0 && (was < at_ || was >= next_))) continue;
+        if (h.reg != src) a_.Mov(h.reg, src);
+        held_[h.reg] = slot;
+        return;
+      }
+    }
+  }
   auto homeOf = [](const LoopRegion* region, Reg r) {
     if (region == nullptr) return false;
     for (const Home& h : region->homes) {
@@ -779,16 +869,26 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   // code expects in registers are loaded from their words first.
   int32_t reload = -1;
   const bool fused = fused_ == i;
-  if (region_ != nullptr || fused) {
+  bool aliased = false;
+  for (Reg r : kHolders) aliased |= held_[r] != 0 && IsHome(r);
+  if (aliased) {
+    // A home stands for an operand word here, which a way in from elsewhere
+    // cannot set up: that way goes on in the plain code.
+    reload = static_cast<int32_t>(ColdHere());
+    b_.cold.MovImm(Mem::Abs(f_.patchedAt), f_.start);
+    b_.cold.MovImm(Mem::Abs(f_.ip), at_);
+    b_.cold.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
+    b_.Jmp(b_.cold, CodeBuilder::kExitRoutine);
+  } else if (region_ != nullptr || fused) {
     reload = static_cast<int32_t>(ColdHere());
     if (region_ != nullptr) EnterRegion(b_.cold);
   }
   for (Reg r : kPool) {
-    if (held_[r] == 0) continue;
+    if (aliased || held_[r] == 0) continue;
     if (reload < 0) reload = static_cast<int32_t>(ColdHere());
     b_.cold.Mov(r, Mem::Abs(held_[r]));
   }
-  if (fused) {  // the IF's own test, for ways in other than its compare
+  if (fused && !aliased) {  // the IF's own test, for ways in other than its compare
     Assembler::Label taken, on;
     b_.cold.Mov(RAX, Mem::Abs(at_ + 4));
     b_.cold.Test(RAX, RAX);
@@ -796,7 +896,7 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
     ColdGo(f_.IndexAt(Constant(at_ + 8)));
     b_.cold.Bind(on);
   }
-  if (reload >= 0) b_.Jmp(b_.cold, static_cast<int>(i));
+  if (reload >= 0 && !aliased) b_.Jmp(b_.cold, static_cast<int>(i));
   Body(i);
   return reload;
 }
@@ -811,13 +911,16 @@ void OptimizingEmitter::Body(size_t i) {
     Addr w = at_ + 4 * n;
     return !Patched(w) && f_.IndexAt(Constant(w)) >= 0;
   };
+  auto intoRax = [&](Value v) {
+    if (v.imm) {
+      a_.MovImm(RAX, v.value);
+    } else if (v.reg != RAX) {
+      a_.Mov(RAX, v.reg);
+    }
+  };
   auto binary = [&](auto&& op) {
     Value x1 = Operand(1, RAX), y = Operand(2, RCX);
-    if (!x1.imm) {
-      if (x1.reg != RAX) a_.Mov(RAX, x1.reg);
-    } else {
-      a_.MovImm(RAX, x1.value);
-    }
+    intoRax(x1);
     op(y);
     StoreResult(3, RAX);
   };
@@ -825,6 +928,10 @@ void OptimizingEmitter::Body(size_t i) {
   switch (static_cast<Op>(x.op)) {
     case Op::MOV: {
       Value v = Operand(1, RAX);
+      if (v.imm && Patched(at_ + 8)) {  // a constant through a pointer: stored as it is
+        CheckedStore(Mem::At(Operand(2, RDX).reg), v, false, false);
+        break;
+      }
       StoreResult(2, InRegister(v, RAX));
       break;
     }
@@ -881,24 +988,56 @@ void OptimizingEmitter::Body(size_t i) {
     case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: {
       AluOp alu = x.op == Code(Op::ADD) ? kAdd : x.op == Code(Op::SUB) ? kSub : x.op == Code(Op::AND) ? kAnd
                 : x.op == Code(Op::OR) ? kOr : kXor;
-      binary([&](Value y) {
+      auto withY = [&](Value y) {
         if (y.imm) {
           a_.AluImm(alu, RAX, y.value);
         } else {
           a_.Alu(alu, RAX, y.reg);
         }
-      });
+      };
+      if (alu == kAdd || alu == kSub) {
+        // A sum whose operands are both elsewhere is one lea, which leaves
+        // them as they are; no flags of it are read.
+        Value x1 = Operand(1, RAX), y = Operand(2, RCX);
+        const bool add = alu == kAdd;
+        if (!x1.imm && x1.reg != RAX && (y.imm || add)) {
+          if (y.imm) {
+            a_.Lea(RAX, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
+          } else {
+            a_.LeaSum(RAX, x1.reg, y.reg);
+          }
+          StoreResult(3, RAX);
+          break;
+        }
+        if (add && x1.imm && !y.imm) {
+          a_.Lea(RAX, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
+          StoreResult(3, RAX);
+          break;
+        }
+        intoRax(x1);
+        withY(y);
+        StoreResult(3, RAX);
+        break;
+      }
+      binary(withY);
       break;
     }
-    case Op::MUL:
-      binary([&](Value y) {
+    case Op::MUL: {
+      Value x1 = Operand(1, RAX), y = Operand(2, RCX);
+      if (x1.imm && !y.imm) std::swap(x1, y);
+      if (!x1.imm && y.imm) {
+        a_.ImulImm(RAX, x1.reg, y.value);
+      } else {
+        intoRax(x1);
         if (y.imm) {
           a_.ImulImm(RAX, RAX, y.value);
         } else {
           a_.Imul(RAX, y.reg);
         }
-      });
+      }
+      StoreResult(3, RAX);
       break;
+    }
     case Op::SHL: case Op::SHR: {
       bool left = x.op == Code(Op::SHL);
       binary([&](Value y) {
@@ -919,21 +1058,19 @@ void OptimizingEmitter::Body(size_t i) {
         const uint32_t d = Constant(at_ + 8);
         const Magic m = SignedMagic(d);
         Value v = Operand(1, RCX);
-        Reg xr = InRegister(v, RCX);
-        if (xr != RCX) a_.Mov(RCX, xr);
+        const Reg xr = InRegister(v, RCX);  // never eax or edx, which the multiplication takes
         a_.MovImm(RAX, m.multiplier);
-        a_.ImulWide(RCX);                                    // edx = high word of M * x
-        if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, RCX);
+        a_.ImulWide(xr);                                     // edx = high word of M * x
+        if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, xr);
         if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
-        a_.Mov(RAX, RCX);
+        a_.Mov(RAX, xr);
         a_.ShiftRightLogicalImm(RAX, 31);                   // round toward zero for negative x
         a_.Alu(kAdd, RDX, RAX);                             // edx = x / d
         if (which == Op::DIV) {
           a_.Mov(RAX, RDX);
         } else {
-          a_.ImulImm(RDX, RDX, d);
-          a_.Mov(RAX, RCX);
-          a_.Alu(kSub, RAX, RDX);                           // eax = x % d
+          a_.ImulImm(RDX, RDX, 0u - d);
+          a_.LeaSum(RAX, xr, RDX);                          // eax = x % d
           if (which == Op::MOD2) {
             Assembler::Label done;
             a_.Test(RAX, RAX);
@@ -975,7 +1112,7 @@ void OptimizingEmitter::Body(size_t i) {
       a_.Setcc(c, RAX);
       if (FusesWithNext()) {
         const Addr word = Constant(at_ + 12);
-        for (Reg r : kPool) {
+        for (Reg r : kHolders) {
           if (held_[r] == word) held_[r] = 0;
         }
         if (int xmm = XmmOf(word); xmm >= 0) {
@@ -983,7 +1120,15 @@ void OptimizingEmitter::Body(size_t i) {
         } else {
           a_.Mov(Mem::Abs(word), RAX);
         }
-        GoIf(static_cast<Cond>(c ^ 1), f_.IndexAt(Constant(next_ + 8)));
+        const int ifTarget = f_.IndexAt(Constant(next_ + 8));
+        if (int over = JumpAfterIf(); over >= 0) {
+          // The IF falls through into a jump: branch there on the compare,
+          // so a loop's test does not pay for two jumps.
+          GoIf(c, over);
+          Go(ifTarget);
+        } else {
+          GoIf(static_cast<Cond>(c ^ 1), ifTarget);
+        }
         fused_ = i + 1;
         break;
       }
@@ -1187,7 +1332,7 @@ void OptimizingEmitter::Body(size_t i) {
   }
   if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) StoreHomes(a_);  // falling out
   // Values read by this instruction have been used.
-  for (Reg r : kPool) {
+  for (Reg r : kHolders) {
     if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;
   }
 }

@@ -89,9 +89,10 @@ class CodeBuilder {
 
 // A loop region: a run of instructions without calls, natives, halts,
 // returns, alts or SP changes, around a backward jump. Within it the stack
-// slots at `homes` live in registers and the operand words it patches in xmm
-// registers; they are loaded wherever the region is entered and written back
-// wherever it is left (and by the fault handler).
+// slots at `homes` live in registers and, where it also stores through
+// pointers, the operand words it patches in xmm registers; they are loaded
+// wherever the region is entered and written back wherever it is left (and by
+// the fault handler).
 struct Home {
   uint32_t distance;  // the slot is SP minus this
   Reg reg;
@@ -137,6 +138,7 @@ class OptimizingEmitter {
   Mem Stack(int n, Reg scratch, bool* dynamic);
   void StoreResult(int n, Reg src);      // through destination operand n
   void CheckedStore(Mem target, Reg src, bool increment, bool decrement);
+  void CheckedStore(Mem target, Value src, bool increment, bool decrement);
   void GuardedLoad(Reg dst, Mem source);
   Reg ReadSlot(int n, Reg dst);          // stack operand n: its home, or dst loaded
   void WriteSlot(int n, Reg src, Reg scratch);  // a read that may see a home's slot
@@ -154,8 +156,10 @@ class OptimizingEmitter {
   void FindRegions();
   void FindRedundantPolls();
   bool FusesWithNext() const;
+  int JumpAfterIf() const;
   void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
+  bool HomeKeptUntil(int owner) const;
   void DropCallerSaved();
   void Trap(Cond c);                     // conditional jump to a cold ud2
   void Poll();                           // a cold ud1 when a stop was requested

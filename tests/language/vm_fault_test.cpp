@@ -312,24 +312,31 @@ struct Spinner {
   bool localCounts = false;  // the local below SP counts the iterations too
 };
 
+// counter++ while counter != 0: the IF jumps back, or (`leaves`) jumps out
+// and the jump after it goes back.
+void Spin(Assembler& a, std::vector<Label>& loop, Label& counter, bool leaves) {
+  counter = a.NewLabel();
+  Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), out = a.NewLabel();
+  a.Bind(top);
+  loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
+  loop.push_back(a.Emit(Op::MOVM, {Ref(counter), OperandOf(cmp, 1)}));
+  a.Bind(cmp);
+  loop.push_back(a.Emit(Op::CMPNE, {Imm(0), Imm(0), OperandOf(branch, 1)}));
+  a.Bind(branch);
+  loop.push_back(a.Emit(Op::IF, {Imm(0), Ref(leaves ? out : top)}));
+  loop.push_back(a.Emit(Op::JMP, {Ref(top)}));
+  a.Bind(out);
+  a.Emit(Op::RETURN);
+  a.Bind(counter);
+  a.Raw(Imm(1));
+}
+
 std::vector<Spinner> Spinners() {
   return {
-      {"SpinningLoop",
-       [](Assembler& a, std::vector<Label>& loop, Label& counter) {
-         counter = a.NewLabel();
-         Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel();
-         a.Bind(top);
-         loop.push_back(a.Emit(Op::INC, {Ref(counter)}));
-         loop.push_back(a.Emit(Op::MOVM, {Ref(counter), OperandOf(cmp, 1)}));
-         a.Bind(cmp);
-         loop.push_back(a.Emit(Op::CMPNE, {Imm(0), Imm(0), OperandOf(branch, 1)}));
-         a.Bind(branch);
-         loop.push_back(a.Emit(Op::IF, {Imm(0), Ref(top)}));
-         loop.push_back(a.Emit(Op::JMP, {Ref(top)}));
-         a.Emit(Op::RETURN);
-         a.Bind(counter);
-         a.Raw(Imm(1));
-       },
+      {"SpinningLoop", [](Assembler& a, std::vector<Label>& loop, Label& counter) { Spin(a, loop, counter, false); },
+       {0}},
+      {"WhileWithAnEmptyBody",  // the IF leaves forward, the jump after it goes back
+       [](Assembler& a, std::vector<Label>& loop, Label& counter) { Spin(a, loop, counter, true); },
        {0}},
       {"EndlessRecursion",  // each call drops its return address again
        [](Assembler& a, std::vector<Label>& loop, Label& counter) {

@@ -426,6 +426,152 @@ TEST_P(VmTest, ALoopReadsAWordAcrossTwoLocalsItIsChanging) {
   EXPECT_EQ(static_cast<uint32_t>(m.WordAt(Machine::LabelOffset(a, g))), 0x33475566u);
 }
 
+TEST_P(VmTest, ALocalCopiedIntoAnOperandWordIsReadAsCopied) {
+  // Each pass copies the local into x of two ADDs; before the first reads it
+  // the local is counted up, before the second the upper half of x is
+  // overwritten.
+  Assembler a;
+  Label top = a.NewLabel(), first = a.NewLabel(), second = a.NewLabel(), acc = a.NewLabel();
+  Label out = a.NewLabel(), n = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0x100), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(first, 1)});
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Bind(first);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(first, 2)});  // sums the copies
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(second, 1)});
+  a.Emit(Op::MOV, {Imm(0x00090008u), Ref(second, 6)});  // x's upper half, y's lower one
+  a.Bind(second);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(acc, 1)});
+  a.Bind(acc);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(acc, 2)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(n);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, first) + 8), 0x100 + 0x101 + 0x102);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, acc) + 8), 3 * (0x00080000 + 9) + 0x101 + 0x102 + 0x103);
+}
+
+TEST_P(VmTest, AWayIntoALoopBetweenALocalsCopyAndItsReaderReadsTheWord) {
+  // The patched jump lands after the copy, where x still holds 1000.
+  Assembler a;
+  Label jump = a.NewLabel(), top = a.NewLabel(), inside = a.NewLabel(), sum = a.NewLabel(), out = a.NewLabel();
+  Label n = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(5), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Emit(Op::MOV, {Imm(1000), OperandOf(sum, 1)});
+  a.Emit(Op::MOV, {Ref(inside), OperandOf(jump, 1)});
+  a.Bind(jump);
+  a.Emit(Op::JMP, {Imm(0)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(sum, 1)});
+  a.Bind(inside);
+  a.Emit(Op::MOV, {Imm(1), Ref(g)});
+  a.Bind(sum);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(sum, 2)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  for (Label l : {n, g}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, sum) + 8), 1000 + 5 + 5);
+}
+
+TEST_P(VmTest, ASumMovedIntoALocalLandsOnlyWhenMoved) {
+  // Each pass: a = a + 1 read back before the move; b = a + 2 into the local
+  // the move's patched distance names.
+  Assembler a;
+  Label top = a.NewLabel(), first = a.NewLabel(), second = a.NewLabel(), out = a.NewLabel();
+  Label n = a.NewLabel(), seen = a.NewLabel(), acc = a.NewLabel(), add1 = a.NewLabel(), add2 = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(12)});
+  a.Emit(Op::MOVS, {Imm(10), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(8)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(12)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add1, 1)});
+  a.Bind(add1);
+  a.Emit(Op::ADD, {Imm(0), Imm(1), OperandOf(first, 1)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(acc, 1)});  // a as it was
+  a.Bind(first);
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Bind(acc);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(acc, 2)});
+  a.Emit(Op::MOV, {Imm(12), OperandOf(second, 2)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add2, 1)});
+  a.Bind(add2);
+  a.Emit(Op::ADD, {Imm(0), Imm(2), OperandOf(second, 1)});
+  a.Bind(second);
+  a.Emit(Op::MOVS, {Imm(0), Imm(8)});
+  a.Emit(Op::MOVSM, {Imm(8), Ref(seen)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::MOVSM, {Imm(12), OperandOf(acc, 1)});
+  a.Emit(Op::SUBSP, {Imm(12)});
+  a.Emit(Op::RETURN);
+  for (Label l : {n, seen}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, acc) + 8), 10 + 11 + 12);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, seen)), 0);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, acc) + 4), 13 + 2);  // the local at 12
+}
+
+TEST_P(VmTest, ConstantsStoredThroughPointersLandAsTheyAre) {
+  // for (i = 0; i < 3; i++) a[i] = 7; as the compiler lays it out, then
+  // a[3] = -1 outside any loop.
+  Assembler a;
+  Label top = a.NewLabel(), mul = a.NewLabel(), add = a.NewLabel(), store = a.NewLabel(), out = a.NewLabel();
+  Label last = a.NewLabel(), n = a.NewLabel(), array = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(3), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
+  a.Bind(mul);
+  a.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(add, 2)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Ref(array), Imm(0), OperandOf(store, 2)});
+  a.Bind(store);
+  a.Emit(Op::MOV, {Imm(7), Imm(0)});
+  a.Emit(Op::INCS, {Imm(4)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::MOV, {Ref(array, 12), OperandOf(last, 2)});
+  a.Bind(last);
+  a.Emit(Op::MOV, {Imm(-1), Imm(0)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(n);
+  a.Raw(Imm(0));
+  a.Bind(array);
+  for (int k = 0; k < 4; ++k) a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  EXPECT_EQ(m.ctx.Run(), 0);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, array) + 4 * k), 7) << k;
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, array) + 12), -1);
+}
+
 TEST_P(VmTest, ALoopReadsAndHalfOverwritesItsOwnOperandWords) {
   // ADD.x gets the counter, is read back through a pointer, and then has its
   // upper half (and the lower half of ADD.y) overwritten by a misaligned store.
