@@ -463,28 +463,37 @@ int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
 
   auto L = [](Addr a) -> uint32_t { return static_cast<uint32_t>(LoadWord(a)); };
   auto S = [](Addr a, uint32_t v) { StoreWord(a, static_cast<Word>(v)); };
-  auto leave = [&](int result) {
-    guard.interpreting = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    r->sp = static_cast<Word>(sp);
-    return result;
-  };
-  auto stop = [&](FaultKind kind, uint32_t value) {
-    fault_ = {kind, at, value};
-    r->ip = static_cast<Word>(at);
-    sp = startSp;
-    return leave(kFault);
-  };
+  // The exits are labels, not lambdas: a lambda holding `at` and `sp` by
+  // reference keeps them in memory, reloaded after every script store.
+  int result = 0;
+  FaultKind stopKind = FaultKind::Stopped;
+  uint32_t stopValue = 0;
+#define LEAVE(value) \
+  do {               \
+    result = (value); \
+    goto leave;      \
+  } while (0)
+#define STOP(kind, value) \
+  do {                    \
+    stopKind = (kind);    \
+    stopValue = (value);  \
+    goto stop;            \
+  } while (0)
 
 // Each handler steps over its own instruction by a constant and ends with its
 // own copy of the dispatch: the next opcode's address never waits for a load.
 #define DISPATCH()                                                             \
   do {                                                                         \
-    if (at - start >= length) return stop(FaultKind::OutOfCode, at);          \
+    if (at - start >= length) STOP(FaultKind::OutOfCode, at);          \
+    DISPATCH_INSIDE();                                                         \
+  } while (0)
+// For a target already known to start an instruction of the image.
+#define DISPATCH_INSIDE()                                                      \
+  do {                                                                         \
     startSp = sp;                                                              \
     interpreting_ = (uint64_t(sp) << 32) | at;                                 \
     op = L(at);                                                                \
-    if (op >= kOpcodeCount) return stop(FaultKind::InvalidOpcode, op);        \
+    if (op >= kOpcodeCount) STOP(FaultKind::InvalidOpcode, op);        \
     goto* kLabels[op];                                                         \
   } while (0)
 #define NEXT(name)                          \
@@ -497,10 +506,10 @@ int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
 #define GO(target)                                                                \
   do {                                                                            \
     Addr t_ = (target);                                                           \
-    if (gStopRequest.load(std::memory_order_relaxed)) return stop(FaultKind::Stopped, 0); \
-    if (!image.IsInstruction(t_)) return stop(FaultKind::BadJumpTarget, t_);      \
+    if (gStopRequest.load(std::memory_order_relaxed)) STOP(FaultKind::Stopped, 0); \
+    if (!image.IsInstruction(t_)) STOP(FaultKind::BadJumpTarget, t_);      \
     at = t_;                                                                      \
-    DISPATCH();                                                                   \
+    DISPATCH_INSIDE();                                                            \
   } while (0)
 #define BINARY(name, expr)    \
   {                           \
@@ -516,14 +525,14 @@ int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
 
 op_HALT:
   r->ip = static_cast<Word>(at + 4);
-  return leave(1);
+  LEAVE(1);
 op_RETURN:
 op_RETURNNUM: {
   sp -= 4;
   uint32_t ra = L(sp);
   if (ra == 0) {
     r->ip = static_cast<Word>(at + 4 * WordsOf(static_cast<Op>(op)));
-    return leave(0);
+    LEAVE(0);
   }
   if (op == Code(Op::RETURNNUM)) r->ret = static_cast<Word>(OPND(1));
   GO(ra);
@@ -538,16 +547,16 @@ op_CALL:
 op_CALLUF: {
   uint32_t id = OPND(1);
   BuiltinHandler handler = natives.Resolve(id);
-  if (handler == nullptr) return stop(FaultKind::BadNativeFunction, id);
+  if (handler == nullptr) STOP(FaultKind::BadNativeFunction, id);
   Addr args = OPND(2);
   r->sp = static_cast<Word>(sp);
   guard.interpreting = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  uint32_t result = static_cast<uint32_t>(handler(static_cast<int32_t*>(HostPtr(args))));
+  uint32_t value = static_cast<uint32_t>(handler(static_cast<int32_t*>(HostPtr(args))));
   guard.interpreting = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   sp = static_cast<Addr>(r->sp);
-  DEST(3, result);
+  DEST(3, value);
   NEXT(CALLUF);
 }
 op_JMP:
@@ -557,7 +566,7 @@ op_XALT: {
   // The index must name one of the targets before the list's end.
   for (uint32_t i = 0;; ++i) {
     Addr word = at + 8 + 4 * i;
-    if (word - start >= length || L(word) == kListEnd) return stop(FaultKind::BadAltIndex, index);
+    if (word - start >= length || L(word) == kListEnd) STOP(FaultKind::BadAltIndex, index);
     if (i == index) break;
   }
   GO(L(at + 8 + 4 * index));
@@ -577,8 +586,8 @@ op_POPM:
 op_ADDSP:
 op_SUBSP: {
   sp = op == Code(Op::ADDSP) ? sp + OPND(1) : sp - OPND(1);
-  if (sp < static_cast<Addr>(r->stackLow)) return stop(FaultKind::StackUnderflow, sp);
-  if (sp > static_cast<Addr>(r->stackHigh)) return stop(FaultKind::StackOverflow, sp);
+  if (sp < static_cast<Addr>(r->stackLow)) STOP(FaultKind::StackUnderflow, sp);
+  if (sp > static_cast<Addr>(r->stackHigh)) STOP(FaultKind::StackOverflow, sp);
   NEXT(ADDSP);
 }
 op_ADD:
@@ -592,8 +601,8 @@ op_MOD:
 op_MOD2: {
   auto x = static_cast<int32_t>(OPND(1));
   auto y = static_cast<int32_t>(OPND(2));
-  if (y == 0) return stop(FaultKind::DivideByZero, 0);
-  if (x == INT_MIN && y == -1) return stop(FaultKind::DivideOverflow, 0);
+  if (y == 0) STOP(FaultKind::DivideByZero, 0);
+  if (x == INT_MIN && y == -1) STOP(FaultKind::DivideOverflow, 0);
   int32_t v = x / y;
   if (op != Code(Op::DIV)) {
     v = x % y;
@@ -684,12 +693,26 @@ op_CMPEQ:
 op_CMPNE:
   BINARY(CMPNE, x != y ? 1u : 0u)
 
+stop:
+  fault_ = {stopKind, at, stopValue};
+  r->ip = static_cast<Word>(at);
+  sp = startSp;
+  result = kFault;
+leave:
+  guard.interpreting = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  r->sp = static_cast<Word>(sp);
+  return result;
+
+#undef LEAVE
+#undef STOP
 #undef OPND
 #undef DEST
 #undef GO
 #undef BINARY
 #undef NEXT
 #undef DISPATCH
+#undef DISPATCH_INSIDE
 }
 
 }  // namespace tv
