@@ -21,16 +21,6 @@ using namespace std::chrono_literals;
 // The demo's game flags: the best score, the last score, games played.
 constexpr int kBest = 0, kLast = 1, kGames = 2;
 
-std::string WindowId(const XvfbServer& x, const std::string& title) {
-  for (int i = 0; i < 500; ++i) {
-    std::string out;
-    if (RunTool(x, {"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0 && !out.empty())
-      return out.substr(0, out.find('\n'));
-    std::this_thread::sleep_for(20ms);
-  }
-  return {};
-}
-
 // The loudest sample of the stereo float stream the disk driver wrote.
 float Peak(const std::filesystem::path& raw) {
   std::ifstream in(raw, std::ios::binary);
@@ -57,7 +47,7 @@ TEST(DemoGame, FromTheTitleThroughTheStoryAndAGameToTheEnd) {
   options.timeout = 30s;
   options.environment = {{"DISPLAY", x.Display()}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw.string()}};
   PlayerProcess demo(game, options);
-  const std::string id = WindowId(x, "Star Catch - the Tamvero demo");
+  const std::string id = WaitForWindow(x, "Star Catch - the Tamvero demo");
   ASSERT_FALSE(id.empty()) << demo.Wait(1s).output;
   RunTool(x, {"xdotool", "windowfocus", "--sync", id});
   auto key = [&](const char* name) {

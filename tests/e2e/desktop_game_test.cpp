@@ -52,15 +52,7 @@ class DesktopGame : public ::testing::Test {
     }
     return shot;
   }
-  std::string WindowId(const std::string& title) {
-    for (int i = 0; i < 500; ++i) {
-      std::string out;
-      if (RunTool(*x, {"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0 && !out.empty())
-        return out.substr(0, out.find('\n'));
-      std::this_thread::sleep_for(20ms);
-    }
-    return {};
-  }
+  std::string WindowId(const std::string& title) { return WaitForWindow(*x, title); }
   // Another game with a small window in the corner, given the focus; null
   // when its window did not appear.
   std::unique_ptr<PlayerProcess> FocusAnotherGame(const GameFolder& other) {

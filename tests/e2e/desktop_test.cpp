@@ -29,15 +29,6 @@ RunOptions OnDisplay(const XvfbServer& x, const GameFolder& game) {
   return o;
 }
 
-bool WaitForWindow(const XvfbServer& x, const std::string& title) {
-  for (int i = 0; i < 500; ++i) {
-    std::string out;
-    if (RunTool(x, {"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0 && !out.empty()) return true;
-    std::this_thread::sleep_for(25ms);
-  }
-  return false;
-}
-
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +44,7 @@ TEST_F(Desktop, ASecondCopyOfTheSameGameEndsAndAnotherGameRuns) {
   SlowDialog(game, "3");
   SlowDialog(other, "1");
   PlayerProcess first(game, OnDisplay(*x, game));
-  ASSERT_TRUE(WaitForWindow(*x, "TamveroPlatform"));
+  ASSERT_FALSE(WaitForWindow(*x, "TamveroPlatform").empty());
 
   auto started = std::chrono::steady_clock::now();
   PlayerRun second = RunPlayer(game, OnDisplay(*x, game));

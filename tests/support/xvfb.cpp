@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -131,6 +133,16 @@ int RunTool(const XvfbServer& server, const std::vector<std::string>& args, std:
   waitpid(pid, &status, 0);
   if (out) *out = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string WaitForWindow(const XvfbServer& server, const std::string& title) {
+  for (int i = 0; i < 500; ++i) {
+    std::string out;
+    if (RunTool(server, {"xdotool", "search", "--name", "^" + title + "$"}, &out) == 0 && !out.empty())
+      return out.substr(0, out.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {};
 }
 
 }  // namespace tv::test

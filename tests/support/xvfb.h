@@ -41,5 +41,8 @@ class XvfbServer {
 int RunTool(const XvfbServer& server, const std::vector<std::string>& args, std::string* out = nullptr);
 // The program's full path found in PATH, or empty.
 std::string FindTool(const std::string& name);
+// The id of the window titled exactly `title` once it exists; empty when it
+// has not appeared within ten seconds.
+std::string WaitForWindow(const XvfbServer& server, const std::string& title);
 
 }  // namespace tv::test
