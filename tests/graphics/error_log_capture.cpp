@@ -15,7 +15,8 @@ std::vector<std::string>& Logged() {
 
 void Keep(std::string_view message) { Logged().emplace_back(message); }
 
-// Every message of the test process is kept, from the start.
+// Every message of the test process is kept, from the start; a test that
+// switches "ErrorLog.txt" on or off puts the file's writer in its place.
 const bool kInstalled = (SetErrorLogWriter(Keep), true);
 
 }  // namespace
