@@ -33,19 +33,19 @@ PresentRect FitPicture(int outputWidth, int outputHeight, int pictureWidth, int 
   return r;
 }
 
+int PictureCoordinate(int v, int origin, int size, int picture) {
+  int64_t scaled = (int64_t(v) - origin) * picture;
+  int64_t q = scaled >= 0 ? scaled / size : -((-scaled + size - 1) / size);
+  return static_cast<int>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+}
+
 bool PictureFromOutput(const PresentRect& target, int pictureWidth, int pictureHeight, int x, int y, int* px, int* py) {
   if (target.w <= 0 || target.h <= 0) {
     *px = *py = 0;
     return false;
   }
-  auto map = [](int v, int origin, int size, int picture) {
-    int64_t d = int64_t(v) - origin;
-    // Floor division, so points left of or above the picture map below 0.
-    int64_t scaled = d * picture;
-    return static_cast<int>(scaled >= 0 ? scaled / size : -((-scaled + size - 1) / size));
-  };
-  int mx = map(x, target.x, target.w, pictureWidth);
-  int my = map(y, target.y, target.h, pictureHeight);
+  int mx = PictureCoordinate(x, target.x, target.w, pictureWidth);
+  int my = PictureCoordinate(y, target.y, target.h, pictureHeight);
   bool inside = mx >= 0 && my >= 0 && mx < pictureWidth && my < pictureHeight;
   *px = std::clamp(mx, 0, pictureWidth - 1);
   *py = std::clamp(my, 0, pictureHeight - 1);

@@ -15,6 +15,10 @@ struct PresentRect {
 // size or a 1920 x 1080 screen for 640 x 480.
 PresentRect FitPicture(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight);
 
+// One coordinate of the output in picture pixels, rounded down, so points
+// left of or above the picture map below 0 (saturated to the int range).
+int PictureCoordinate(int v, int origin, int size, int picture);
+
 // A point of the output in picture coordinates; false when it lies outside
 // the picture (the point is then clamped to its nearest pixel).
 bool PictureFromOutput(const PresentRect& target, int pictureWidth, int pictureHeight, int x, int y, int* px, int* py);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/presentation.h"
+
 namespace tv {
 namespace {
 
@@ -37,14 +39,16 @@ bool PointerInWindow(SDL_Window* w, int* x, int* y) {
 
 void WindowToPicture(const SdlScreen::Placement& p, int windowWidth, int windowHeight, int wx, int wy, int32_t* x,
                      int32_t* y) {
-  int64_t px = FloorDiv(int64_t(wx - p.x) * p.pictureWidth, p.width);
-  int64_t py = FloorDiv(int64_t(wy - p.y) * p.pictureHeight, p.height);
+  int px = PictureCoordinate(wx, p.x, p.width, p.pictureWidth);
+  int py = PictureCoordinate(wy, p.y, p.height, p.pictureHeight);
+  // Inside the window the pointer is on the picture; beyond it (a title bar)
+  // it keeps its distance.
   if (wx >= 0 && wy >= 0 && wx < windowWidth && wy < windowHeight) {
-    px = std::clamp<int64_t>(px, 0, p.pictureWidth - 1);
-    py = std::clamp<int64_t>(py, 0, p.pictureHeight - 1);
+    px = std::clamp(px, 0, p.pictureWidth - 1);
+    py = std::clamp(py, 0, p.pictureHeight - 1);
   }
-  *x = int32_t(std::clamp<int64_t>(px, INT32_MIN, INT32_MAX));
-  *y = int32_t(std::clamp<int64_t>(py, INT32_MIN, INT32_MAX));
+  *x = px;
+  *y = py;
 }
 
 void PictureToWindow(const SdlScreen::Placement& p, int32_t x, int32_t y, int* wx, int* wy) {
