@@ -64,6 +64,12 @@ class NativeTranslator {
   // left them (rax..r15, the low dwords of xmm0-15), writes out the stack
   // slots and operand words its loop region keeps in registers.
   void WriteOutHomes(Addr instruction, const uint64_t* regs, const uint32_t* xmm) const;
+  // After a fault at `pc` in this code, writes out the operand words that
+  // live in registers for the whole run.
+  void WriteOutImageHomes(uint64_t pc, const uint64_t* regs) const;
+  // Where a run enters this code when it keeps operand words in registers
+  // (it goes on at the native address passed along), or 0.
+  uint64_t Prologue() const { return prologue_ == 0 ? 0 : uint64_t(code_) + prologue_; }
 
   // Native lengths in bytes of the templates, computed once per process.
   static uint32_t NativeLength(uint32_t entry);
@@ -96,6 +102,8 @@ class NativeTranslator {
   std::vector<std::pair<uint32_t, Addr>> coldRanges_;  // start offset of a stub, its instruction
   uint32_t coldStart_ = 0, coldEnd_ = 0;
   std::vector<HomeRange> homes_;
+  std::vector<std::pair<Addr, uint8_t>> imageHomes_;  // operand word, register
+  uint32_t prologue_ = 0;
 };
 
 }  // namespace tv

@@ -122,6 +122,15 @@ class OptimizingEmitter {
   // Which instruction each piece of cold code belongs to: cold offset and
   // instruction index, ascending.
   std::vector<std::pair<uint32_t, size_t>> coldOwners;
+  // Operand words of recursive functions that live in a register wherever
+  // the image's code runs (x64_call_path.cpp).
+  struct ImageHome {
+    Addr word;
+    Reg reg;
+  };
+  std::vector<ImageHome> imageHomes;
+  void StoreImageHomes(Assembler& a) const;
+  void LoadImageHomes(Assembler& a) const;
 
  private:
   struct Value {
@@ -154,6 +163,11 @@ class OptimizingEmitter {
   void GoIf(Cond c, int target);         // jcc from hot code
   bool Inside(int target) const;
   void FindRegions();
+  void FindImageHomes();
+  int ImageHomeOf(Addr word) const;      // its register, or -1
+  bool ImageHomeReg(Reg r) const;
+  bool TouchesImageHome(Addr a, uint32_t bytes) const;
+  void LoadOperandWord(Assembler& a, Reg dst, Addr word);
   void FindRedundantPolls();
   bool FusesWithNext() const;
   int JumpAfterIf() const;

@@ -1,0 +1,135 @@
+// Operand words that live in a register for the whole run of an image.
+//
+// In a recursive function every call writes the same few operand words,
+// and the next call overwrites them before anything could read them. Such a
+// word gets a register that *is* the word while the image's code runs: it
+// is loaded where the run enters the image and written out wherever memory
+// may be looked at: at the exit routine (every way out of the run), before
+// native calls (which may read any script memory, and may write it, so the
+// registers are loaded again after them), before computed loads that may
+// touch the image, before a computed store into the image leaves the run,
+// and by the fault handler from the signal context.
+#include <algorithm>
+
+#include "language/opcodes.h"
+#include "language/x64_code_builder.h"
+
+namespace tv::x64 {
+
+namespace {
+
+// Registers for image-wide homes, taken from the end of what the pool and
+// the loop regions prefer.
+constexpr Reg kImageHomeRegs[] = {R14, R11, R10, R9, R8, RSI, RBP, R13, R12};
+// Where the image also loops, the regions and the pool keep three.
+constexpr size_t kImageHomesBesideLoops = 6;
+
+}  // namespace
+
+void OptimizingEmitter::FindImageHomes() {
+  const size_t count = f_.instructions.size();
+  auto stable = [&](size_t k, int n, int* target) {
+    Addr w = f_.instructions[k].at + 4 * n;
+    if (Patched(w)) return false;
+    *target = f_.IndexAt(Constant(w));
+    return *target >= 0;
+  };
+  // Functions begin where calls go; a function that calls its own start is
+  // recursive.
+  std::vector<bool> starts(count, false), recursive(count, false);
+  if (count > 0) starts[0] = true;
+  bool loops = false;
+  for (size_t k = 0; k < count; ++k) {
+    int t;
+    const Op op = static_cast<Op>(f_.instructions[k].op);
+    if (op == Op::CALL && stable(k, 1, &t)) starts[t] = true;
+    if ((op == Op::JMP && stable(k, 1, &t)) || (op == Op::IF && stable(k, 2, &t))) loops |= t <= static_cast<int>(k);
+  }
+  size_t start = 0;
+  for (size_t k = 0; k < count; ++k) {
+    if (starts[k]) start = k;
+    int t;
+    if (f_.instructions[k].op == Code(Op::CALL) && stable(k, 1, &t) && static_cast<size_t>(t) == start) {
+      recursive[start] = true;
+    }
+  }
+  // Words that plain templates read, or that fixed stores reach only in
+  // part, stay in memory.
+  std::vector<Addr> excluded;
+  for (size_t k = 0; k < count; ++k) {
+    const Instruction& x = f_.instructions[k];
+    const OpcodeInfo& info = kOpcodes[x.op];
+    const Op op = static_cast<Op>(x.op);
+    int t;
+    const bool plain = op == Op::XALT || (op == Op::IF && !stable(k, 2, &t)) ||
+                       ((op == Op::JMP || op == Op::CALL) && !stable(k, 1, &t));
+    if (plain) {
+      for (uint32_t w = 1; w < x.words; ++w) excluded.push_back(x.at + 4 * w);
+    }
+    for (int o = 0; o < info.operands; ++o) {
+      Addr w = x.at + 4 * (o + 1);
+      if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
+      Addr d = Constant(w);
+      if ((d & 3) != 0) excluded.push_back(d & ~3u), excluded.push_back((d & ~3u) + 4);
+    }
+  }
+  std::vector<Addr> words;
+  start = 0;
+  bool inRecursive = false;
+  for (size_t k = 0; k < count; ++k) {
+    if (starts[k]) inRecursive = recursive[k];
+    if (!inRecursive) continue;
+    const Instruction& x = f_.instructions[k];
+    const OpcodeInfo& info = kOpcodes[x.op];
+    for (int o = 0; o < info.operands; ++o) {
+      Addr w = x.at + 4 * (o + 1);
+      if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
+      Addr d = Constant(w);
+      if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
+      if (std::find(excluded.begin(), excluded.end(), d) != excluded.end()) continue;
+      if (std::find(words.begin(), words.end(), d) == words.end()) words.push_back(d);
+    }
+  }
+  const size_t room = loops ? kImageHomesBesideLoops : std::size(kImageHomeRegs);
+  for (size_t h = 0; h < words.size() && h < room; ++h) imageHomes.push_back({words[h], kImageHomeRegs[h]});
+}
+
+int OptimizingEmitter::ImageHomeOf(Addr word) const {
+  for (const ImageHome& h : imageHomes) {
+    if (h.word == word) return h.reg;
+  }
+  return -1;
+}
+
+bool OptimizingEmitter::ImageHomeReg(Reg r) const {
+  for (const ImageHome& h : imageHomes) {
+    if (h.reg == r) return true;
+  }
+  return false;
+}
+
+bool OptimizingEmitter::TouchesImageHome(Addr a, uint32_t bytes) const {
+  for (const ImageHome& h : imageHomes) {
+    if (uint64_t(a) + bytes > h.word && a < uint64_t(h.word) + 4) return true;
+  }
+  return false;
+}
+
+void OptimizingEmitter::StoreImageHomes(Assembler& a) const {
+  for (const ImageHome& h : imageHomes) a.Mov(Mem::Abs(h.word), h.reg);
+}
+
+void OptimizingEmitter::LoadImageHomes(Assembler& a) const {
+  for (const ImageHome& h : imageHomes) a.Mov(h.reg, Mem::Abs(h.word));
+}
+
+// The value of an operand word, wherever it lives.
+void OptimizingEmitter::LoadOperandWord(Assembler& a, Reg dst, Addr word) {
+  if (int h = ImageHomeOf(word); h >= 0) {
+    a.Mov(dst, static_cast<Reg>(h));
+  } else {
+    a.Mov(dst, Mem::Abs(word));
+  }
+}
+
+}  // namespace tv::x64
