@@ -73,23 +73,32 @@ void OptimizingEmitter::FindImageHomes() {
       if ((d & 3) != 0) excluded.push_back(d & ~3u), excluded.push_back((d & ~3u) + 4);
     }
   }
-  std::vector<Addr> words;
-  start = 0;
+  // RET first: each call writes it once and its caller reads it. Then the
+  // words in order, those a compare hands straight to its IF last: they
+  // are written anyway, as a register or as a word.
+  std::vector<Addr> words, late;
   bool inRecursive = false;
   for (size_t k = 0; k < count; ++k) {
     if (starts[k]) inRecursive = recursive[k];
     if (!inRecursive) continue;
     const Instruction& x = f_.instructions[k];
     const OpcodeInfo& info = kOpcodes[x.op];
+    if ((x.op == Code(Op::RETURNNUM) || x.op == Code(Op::MOVRETNUM)) && (words.empty() || words[0] != f_.ret)) {
+      words.insert(words.begin(), f_.ret);
+    }
+    const bool toIf = x.op >= Code(Op::CMPBE) && k + 1 < count && f_.instructions[k + 1].op == Code(Op::IF) &&
+                      !Patched(x.at + 12) && Constant(x.at + 12) == f_.instructions[k + 1].at + 4;
     for (int o = 0; o < info.operands; ++o) {
       Addr w = x.at + 4 * (o + 1);
       if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
       Addr d = Constant(w);
       if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
       if (std::find(excluded.begin(), excluded.end(), d) != excluded.end()) continue;
-      if (std::find(words.begin(), words.end(), d) == words.end()) words.push_back(d);
+      std::vector<Addr>& list = toIf ? late : words;
+      if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
     }
   }
+  words.insert(words.end(), late.begin(), late.end());
   const size_t room = loops ? kImageHomesBesideLoops : std::size(kImageHomeRegs);
   for (size_t h = 0; h < words.size() && h < room; ++h) imageHomes.push_back({words[h], kImageHomeRegs[h]});
 }
@@ -121,6 +130,16 @@ void OptimizingEmitter::StoreImageHomes(Assembler& a) const {
 
 void OptimizingEmitter::LoadImageHomes(Assembler& a) const {
   for (const ImageHome& h : imageHomes) a.Mov(h.reg, Mem::Abs(h.word));
+}
+
+// Where an instruction that cannot fault midway computes the value for its
+// fixed destination operand n: straight into the word's register when it
+// has one.
+Reg OptimizingEmitter::ResultReg(int n, Reg otherwise) const {
+  const Addr w = at_ + 4 * n;
+  if (Patched(w)) return otherwise;
+  const int h = ImageHomeOf(Constant(w));
+  return h >= 0 ? static_cast<Reg>(h) : otherwise;
 }
 
 // The value of an operand word, wherever it lives.

@@ -975,7 +975,11 @@ void OptimizingEmitter::Body(size_t i) {
       break;
     }
     case Op::MOVSM:
-      StoreResult(2, ReadSlot(1, RAX));
+      // Straight into a register that is the word only where the load is a
+      // plain one: a checked one would change it before it could fault.
+      StoreResult(2, ReadSlot(1, Patched(at_ + 4) || Constant(at_ + 4) > f_.stackSpan || (Constant(at_ + 4) & 3) != 0
+                                     ? RAX
+                                     : ResultReg(2, RAX)));
       break;
     case Op::MOVMS:
       GuardedLoad(RAX, Address(1, RAX));
@@ -1004,10 +1008,12 @@ void OptimizingEmitter::Body(size_t i) {
       StoreResult(2, RAX);
       break;
     }
-    case Op::MOVRETNUM:
-      a_.Mov(RAX, Mem::Abs(f_.ret));
-      StoreResult(1, RAX);
+    case Op::MOVRETNUM: {
+      const Reg t = ResultReg(1, RAX);
+      LoadOperandWord(a_, t, f_.ret);
+      StoreResult(1, t);
       break;
+    }
     case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: {
       AluOp alu = x.op == Code(Op::ADD) ? kAdd : x.op == Code(Op::SUB) ? kSub : x.op == Code(Op::AND) ? kAnd
                 : x.op == Code(Op::OR) ? kOr : kXor;
@@ -1023,18 +1029,19 @@ void OptimizingEmitter::Body(size_t i) {
         // them as they are; no flags of it are read.
         Value x1 = Operand(1, RAX), y = Operand(2, RCX);
         const bool add = alu == kAdd;
+        const Reg sum = ResultReg(3, RAX);
         if (!x1.imm && x1.reg != RAX && (y.imm || add)) {
           if (y.imm) {
-            a_.Lea(RAX, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
+            a_.Lea(sum, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
           } else {
-            a_.LeaSum(RAX, x1.reg, y.reg);
+            a_.LeaSum(sum, x1.reg, y.reg);
           }
-          StoreResult(3, RAX);
+          StoreResult(3, sum);
           break;
         }
         if (add && x1.imm && !y.imm) {
-          a_.Lea(RAX, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
-          StoreResult(3, RAX);
+          a_.Lea(sum, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
+          StoreResult(3, sum);
           break;
         }
         intoRax(x1);
@@ -1307,7 +1314,13 @@ void OptimizingEmitter::Body(size_t i) {
       b_.JccCold(kEqual, stop);
       if (x.op == Code(Op::RETURNNUM)) {
         Value v = Operand(1, RCX);
-        if (v.imm) {
+        if (int h = ImageHomeOf(f_.ret); h >= 0) {
+          if (v.imm) {
+            a_.MovImm(static_cast<Reg>(h), v.value);
+          } else if (v.reg != h) {
+            a_.Mov(static_cast<Reg>(h), v.reg);
+          }
+        } else if (v.imm) {
           a_.MovImm(Mem::Abs(f_.ret), v.value);
         } else {
           a_.Mov(Mem::Abs(f_.ret), v.reg);

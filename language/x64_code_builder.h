@@ -168,6 +168,7 @@ class OptimizingEmitter {
   bool ImageHomeReg(Reg r) const;
   bool TouchesImageHome(Addr a, uint32_t bytes) const;
   void LoadOperandWord(Assembler& a, Reg dst, Addr word);
+  Reg ResultReg(int n, Reg otherwise) const;
   void FindRedundantPolls();
   bool FusesWithNext() const;
   int JumpAfterIf() const;
