@@ -1,0 +1,199 @@
+// A recursive function whose operand words the translator keeps in
+// registers: whatever looks at memory in the middle of the recursion (a
+// halt, a fault, a native, a pointer) must find what the interpreter leaves.
+#include <gtest/gtest.h>
+
+#include "language/native_functions.h"
+#include "tests/support/machine.h"
+
+namespace tv::test {
+namespace {
+
+// What the recording native saw, and the word it writes.
+struct Seen {
+  Addr word = 0;          // read at each call
+  Addr target = 0;        // written with `value` when not 0
+  uint32_t value = 0;
+  std::vector<Word> log;  // the word and RET at each call
+} gCall;
+
+int32_t Record(int32_t*) {
+  gCall.log.push_back(LoadWord(gCall.word));
+  gCall.log.push_back(static_cast<Word>(LoadWord(gCall.target == 0 ? gCall.word : gCall.target)));
+  if (gCall.target != 0) StoreWord(gCall.target, static_cast<Word>(gCall.value));
+  return 5;
+}
+
+// What the base case of the recursion does besides returning its argument.
+enum class Base { Nothing, Halt, DivideByZeroAtTheFifth, Native, PointerStore, PointerLoad, MisalignedLoad, PushedWord };
+
+struct Fib {
+  Assembler a;
+  Label f = a.NewLabel(), cmp = a.NewLabel(), rec = a.NewLabel(), ret1 = a.NewLabel(), result = a.NewLabel();
+  Label counter = a.NewLabel(), pointer = a.NewLabel(), seen = a.NewLabel();
+};
+
+// fib(n) as the compiler lays it out, its base case extended.
+Fib Program(uint32_t n, Base base) {
+  Fib p;
+  Assembler& a = p.a;
+  Label branch = a.NewLabel(), sub1 = a.NewLabel(), push1 = a.NewLabel(), push2 = a.NewLabel(),
+        sub2 = a.NewLabel(), push3 = a.NewLabel(), add = a.NewLabel(), ret2 = a.NewLabel();
+  a.Emit(Op::MOV, {OperandOf(p.ret1, 1), Ref(p.pointer)});
+  a.Emit(Op::PUSH, {Imm(n)});
+  a.Emit(Op::CALL, {Ref(p.f)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::MOVRETNUM, {Ref(p.result)});
+  a.Emit(Op::RETURN);
+  a.Bind(p.f);
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(p.cmp, 1)});
+  a.Bind(p.cmp);
+  a.Emit(Op::CMPBE, {Imm(0xDEADBEEF), Imm(2), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(p.rec)});
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(p.ret1, 1)});
+  switch (base) {
+    case Base::Nothing: break;
+    case Base::Halt: a.Emit(Op::HALT); break;
+    case Base::DivideByZeroAtTheFifth: {
+      Label div = a.NewLabel();
+      a.Emit(Op::DEC, {Ref(p.counter)});
+      a.Emit(Op::MOVM, {Ref(p.counter), OperandOf(div, 2)});
+      a.Bind(div);
+      a.Emit(Op::DIV, {Imm(7), Imm(1), Ref(p.seen)});
+      break;
+    }
+    case Base::Native: {
+      Label call = a.NewLabel();
+      a.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
+      a.Bind(call);
+      a.Emit(Op::CALLUF, {Imm(NativeFunctions::Instance().Register(Record)), Imm(0), Ref(p.seen)});
+      break;
+    }
+    case Base::PointerStore: a.Emit(Op::MOVMM, {Imm(77), Ref(p.pointer)}); break;
+    case Base::PointerLoad:
+    case Base::MisalignedLoad:
+    case Base::PushedWord: {  // seen += the word loaded
+      Label sum = a.NewLabel();
+      a.Emit(Op::MOVM, {Ref(p.seen), OperandOf(sum, 2)});
+      if (base == Base::PointerLoad) {
+        a.Emit(Op::MOVMMM, {Ref(p.pointer), OperandOf(sum, 1)});
+      } else if (base == Base::PushedWord) {
+        a.Emit(Op::PUSHM, {OperandOf(p.cmp, 1)});
+        a.Emit(Op::POPM, {OperandOf(sum, 1)});
+      } else {  // the high half of the compare's patched word, the low half of its constant
+        a.Emit(Op::MOVM, {Ref(p.cmp, 6), OperandOf(sum, 1)});
+      }
+      a.Bind(sum);
+      a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(p.seen)});
+      break;
+    }
+  }
+  a.Bind(p.ret1);
+  a.Emit(Op::RETURNNUM, {Imm(0xBEEF)});
+  a.Bind(p.rec);
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub1, 1)});
+  a.Bind(sub1);
+  a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push1, 1)});
+  a.Bind(push1);
+  a.Emit(Op::PUSH, {Imm(0)});
+  a.Emit(Op::CALL, {Ref(p.f)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::MOVRETNUM, {OperandOf(push2, 1)});
+  a.Bind(push2);
+  a.Emit(Op::PUSH, {Imm(0)});
+  a.Emit(Op::MOVSM, {Imm(12), OperandOf(sub2, 1)});
+  a.Bind(sub2);
+  a.Emit(Op::SUB, {Imm(0), Imm(2), OperandOf(push3, 1)});
+  a.Bind(push3);
+  a.Emit(Op::PUSH, {Imm(0)});
+  a.Emit(Op::CALL, {Ref(p.f)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add, 1)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::MOVRETNUM, {OperandOf(add, 2)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(ret2, 1)});
+  a.Bind(ret2);
+  a.Emit(Op::RETURNNUM, {Imm(0)});
+  a.Bind(p.result);
+  a.Raw(Imm(0));
+  a.Bind(p.counter);
+  a.Raw(Imm(5));
+  a.Bind(p.pointer);
+  a.Raw(Imm(0));
+  a.Bind(p.seen);
+  a.Raw(Imm(0));
+  return p;
+}
+
+struct Outcome {
+  std::vector<int> results;
+  std::vector<FaultKind> faults;
+  std::vector<std::vector<Word>> words;  // every word but the opcodes, and SP, RET, IP, after each run
+  std::vector<Word> calls;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome RunOn(const Fib& p, Base base, Engine engine) {
+  Machine m;
+  EXPECT_EQ(m.Load(p.a, engine), 0);
+  gCall = {m.image + Machine::LabelOffset(p.a, p.cmp) + 4, 0, 0, {}};
+  if (base == Base::Native) gCall.target = m.image + Machine::LabelOffset(p.a, p.ret1) + 4, gCall.value = 100;
+  std::vector<bool> opcode(p.a.Size() / 4, false);
+  for (uint32_t start : p.a.InstructionOffsets()) opcode[start / 4] = true;
+  Outcome out;
+  for (int run = 0; run < 200; ++run) {
+    const int r = m.ctx.Run();
+    out.results.push_back(r);
+    out.faults.push_back(m.ctx.LastFault().kind);
+    std::vector<Word> words;
+    for (uint32_t w = 0; w < opcode.size(); ++w) words.push_back(opcode[w] ? 0 : m.WordAt(4 * w));
+    words.push_back(static_cast<Word>(m.ctx.SP()));
+    words.push_back(m.ctx.RET());
+    words.push_back(static_cast<Word>(m.ctx.IP() - m.image));
+    for (Addr s = m.ctx.StackBottom(); s < m.ctx.SP(); s += 4) words.push_back(LoadWord(s));
+    out.words.push_back(std::move(words));
+    if (r != 1) break;
+  }
+  out.calls = gCall.log;
+  return out;
+}
+
+TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  const struct {
+    Base base;
+    const char* what;
+    size_t runs;
+    Word result;  // 0: not checked
+  } cases[] = {
+      {Base::Nothing, "plain fib", 1, 55},
+      {Base::Halt, "a halt in every base case", 90, 55},
+      {Base::DivideByZeroAtTheFifth, "a fault deep inside", 1, 0},
+      {Base::Native, "a native reads the words and patches one", 1, 89 * 100},
+      {Base::PointerStore, "a store through a pointer into an operand word", 1, 89 * 77},
+      {Base::PointerLoad, "a load through a pointer from an operand word", 1, 55},
+      {Base::MisalignedLoad, "a fixed load across an operand word", 1, 55},
+      {Base::PushedWord, "an operand word pushed", 1, 55},
+  };
+  for (const auto& c : cases) {
+    const Fib p = Program(10, c.base);
+    const Outcome interpreted = RunOn(p, c.base, Engine::Interpreter);
+    const Outcome translated = RunOn(p, c.base, Engine::Translator);
+    EXPECT_EQ(interpreted.results.size(), c.runs) << c.what;
+    if (c.result != 0) {
+      EXPECT_EQ(interpreted.words.back()[Machine::LabelOffset(p.a, p.result) / 4], c.result) << c.what;
+    }
+    EXPECT_EQ(interpreted.results, translated.results) << c.what;
+    EXPECT_EQ(interpreted.faults, translated.faults) << c.what;
+    EXPECT_EQ(interpreted.calls, translated.calls) << c.what;
+    ASSERT_EQ(interpreted.words.size(), translated.words.size()) << c.what;
+    for (size_t run = 0; run < interpreted.words.size(); ++run) {
+      EXPECT_EQ(interpreted.words[run], translated.words[run]) << c.what << ", run " << run;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tv::test
