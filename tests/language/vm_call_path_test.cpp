@@ -135,13 +135,14 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome RunOn(const Fib& p, Base base, Engine engine) {
+// Runs the program to its end on one engine. `watch`: the word the native
+// reads; `patch`: the word it sets to `value`.
+Outcome RunOn(const Assembler& a, Engine engine, uint32_t watch, uint32_t patch = 0, uint32_t value = 0) {
   Machine m;
-  EXPECT_EQ(m.Load(p.a, engine), 0);
-  gCall = {m.image + Machine::LabelOffset(p.a, p.cmp) + 4, 0, 0, {}};
-  if (base == Base::Native) gCall.target = m.image + Machine::LabelOffset(p.a, p.ret1) + 4, gCall.value = 100;
-  std::vector<bool> opcode(p.a.Size() / 4, false);
-  for (uint32_t start : p.a.InstructionOffsets()) opcode[start / 4] = true;
+  EXPECT_EQ(m.Load(a, engine), 0);
+  gCall = {m.image + watch, patch == 0 ? 0 : m.image + patch, value, {}};
+  std::vector<bool> opcode(a.Size() / 4, false);
+  for (uint32_t start : a.InstructionOffsets()) opcode[start / 4] = true;
   Outcome out;
   for (int run = 0; run < 200; ++run) {
     const int r = m.ctx.Run();
@@ -179,8 +180,10 @@ TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
   };
   for (const auto& c : cases) {
     const Fib p = Program(10, c.base);
-    const Outcome interpreted = RunOn(p, c.base, Engine::Interpreter);
-    const Outcome translated = RunOn(p, c.base, Engine::Translator);
+    const uint32_t watch = Machine::LabelOffset(p.a, p.cmp) + 4;
+    const uint32_t patch = c.base == Base::Native ? Machine::LabelOffset(p.a, p.ret1) + 4 : 0;
+    const Outcome interpreted = RunOn(p.a, Engine::Interpreter, watch, patch, 100);
+    const Outcome translated = RunOn(p.a, Engine::Translator, watch, patch, 100);
     EXPECT_EQ(interpreted.results.size(), c.runs) << c.what;
     if (c.result != 0) {
       EXPECT_EQ(interpreted.words.back()[Machine::LabelOffset(p.a, p.result) / 4], c.result) << c.what;
@@ -192,6 +195,50 @@ TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
     for (size_t run = 0; run < interpreted.words.size(); ++run) {
       EXPECT_EQ(interpreted.words[run], translated.words[run]) << c.what << ", run " << run;
     }
+  }
+}
+
+// A countdown small enough that every word it patches, the compare's 0/1
+// for its IF too, lives in a register: at the bottom it halts, or faults in
+// a load that must leave the word it was to fill as it was.
+TEST(VmCallPath, TheBottomOfASmallRecursionSeesEveryWord) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  for (bool halt : {true, false}) {
+    Assembler a;
+    Label f = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), rec = a.NewLabel(), sub = a.NewLabel(),
+          push = a.NewLabel();
+    a.Emit(Op::PUSH, {Imm(6)});
+    a.Emit(Op::CALL, {Ref(f)});
+    a.Emit(Op::SUBSP, {Imm(4)});
+    a.Emit(Op::RETURN);
+    a.Bind(f);
+    a.Emit(Op::MOVSM, {Imm(8), OperandOf(cmp, 1)});
+    a.Bind(cmp);
+    a.Emit(Op::CMPBE, {Imm(0), Imm(1), OperandOf(branch, 1)});
+    a.Bind(branch);
+    a.Emit(Op::IF, {Imm(0), Ref(rec)});
+    if (halt) {
+      a.Emit(Op::HALT);
+    } else {
+      a.Emit(Op::MOVSM, {Imm(0x40000000), OperandOf(sub, 1)});  // far below the stack
+    }
+    a.Emit(Op::RETURN);
+    a.Bind(rec);
+    a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub, 1)});
+    a.Bind(sub);
+    a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push, 1)});
+    a.Bind(push);
+    a.Emit(Op::PUSH, {Imm(0)});
+    a.Emit(Op::CALL, {Ref(f)});
+    a.Emit(Op::SUBSP, {Imm(4)});
+    a.Emit(Op::RETURN);
+    const uint32_t watch = Machine::LabelOffset(a, branch) + 4;
+    const Outcome interpreted = RunOn(a, Engine::Interpreter, watch);
+    const Outcome translated = RunOn(a, Engine::Translator, watch);
+    EXPECT_EQ(interpreted.results.size(), halt ? 2u : 1u);
+    EXPECT_EQ(interpreted.faults.back(), halt ? FaultKind::None : FaultKind::BadAccess);
+    EXPECT_EQ(interpreted.words.front()[watch / 4], 1) << "the bottom's compare";
+    EXPECT_EQ(interpreted, translated) << (halt ? "halt" : "fault");
   }
 }
 
