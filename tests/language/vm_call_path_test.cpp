@@ -25,7 +25,7 @@ int32_t Record(int32_t*) {
 }
 
 // What the base case of the recursion does besides returning its argument.
-enum class Base { Nothing, Halt, DivideByZeroAtTheFifth, Native, PointerStore, PointerLoad, MisalignedLoad, PushedWord };
+enum class Base { Nothing, Halt, DivideByZeroAtTheFifth, Native, PointerStore, PointerLoad, MisalignedLoad, PushedWord, MisalignedStore };
 
 struct Fib {
   Assembler a;
@@ -71,6 +71,9 @@ Fib Program(uint32_t n, Base base) {
       break;
     }
     case Base::PointerStore: a.Emit(Op::MOVMM, {Imm(77), Ref(p.pointer)}); break;
+    case Base::MisalignedStore:  // the compare's patched word gets a high half, its constant stays 2
+      a.Emit(Op::MOV, {Imm(0x00027777), Ref(p.cmp, 6)});
+      break;
     case Base::PointerLoad:
     case Base::MisalignedLoad:
     case Base::PushedWord: {  // seen += the word loaded
@@ -177,6 +180,7 @@ TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
       {Base::PointerLoad, "a load through a pointer from an operand word", 1, 55},
       {Base::MisalignedLoad, "a fixed load across an operand word", 1, 55},
       {Base::PushedWord, "an operand word pushed", 1, 55},
+      {Base::MisalignedStore, "a fixed store across an operand word", 1, 55},
   };
   for (const auto& c : cases) {
     const Fib p = Program(10, c.base);
