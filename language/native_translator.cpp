@@ -121,11 +121,7 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   uint32_t prologue = 0;
   std::vector<std::pair<Addr, uint8_t>> imageHomes;
   if (emitter && !emitter->imageHomes.empty()) {
-    // Entered from the entry stub with the code to resume in rsi.
-    prologue = b.hot.Size();
-    b.hot.Mov64(x64::RAX, x64::RSI);
-    emitter->LoadImageHomes(b.hot);
-    b.hot.JmpReg(x64::RAX);
+    prologue = emitter->EmitPrologue();
     for (const auto& h : emitter->imageHomes) imageHomes.push_back({h.word, h.reg});
   }
 

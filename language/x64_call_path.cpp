@@ -18,6 +18,11 @@ namespace tv::x64 {
 
 namespace {
 
+constexpr int NativeDeoptimize = 2;  // as NativeTranslator::kDeoptimize
+// Script memory starts at 1 MiB or above, so SP minus less than that cannot
+// wrap.
+constexpr uint32_t kLowestAddress = 1u << 20;
+
 // Registers for image-wide homes, taken from the end of what the pool and
 // the loop regions prefer.
 constexpr Reg kImageHomeRegs[] = {R14, R11, R10, R9, R8, RSI, RBP, R13, R12};
@@ -140,6 +145,41 @@ Reg OptimizingEmitter::ResultReg(int n, Reg otherwise) const {
   if (Patched(w)) return otherwise;
   const int h = ImageHomeOf(Constant(w));
   return h >= 0 ? static_cast<Reg>(h) : otherwise;
+}
+
+// Code of an image with such words runs only with SP inside the stack and
+// the stack's top at the start of its guard page, so no push or call can
+// take SP past the top without faulting, nor a pop below the bottom: a
+// SUBSP by a small constant then needs only the lower check. The prologue
+// and every native call check this; where it does not hold the image goes
+// on in the plain translation.
+bool OptimizingEmitter::DropStaysBelowTop(uint32_t bytes) const {
+  return !imageHomes.empty() && bytes < kLowestAddress;
+}
+
+// Jumps to the cold code at `coldOffset` unless SP is inside the stack and
+// the stack ends at a page boundary.
+void OptimizingEmitter::StackSoundOrGo(uint32_t coldOffset) {
+  a_.Alu(kCmp, RBX, Mem::Abs(f_.stackLow));
+  b_.JccCold(kBelow, coldOffset);
+  a_.Alu(kCmp, RBX, Mem::Abs(f_.stackHigh));
+  b_.JccCold(kAbove, coldOffset);
+  a_.Mov(RDI, Mem::Abs(f_.stackHigh));
+  a_.AluImm(kAnd, RDI, ScriptMemory::kPageSize - 1);
+  b_.JccCold(kNotEqual, coldOffset);
+}
+
+uint32_t OptimizingEmitter::EmitPrologue() {
+  const uint32_t at = a_.Size();
+  uint32_t cold = b_.cold.Size();  // IP is where the run resumes
+  b_.cold.MovImm(Mem::Abs(f_.patchedAt), f_.start);
+  b_.cold.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
+  b_.Jmp(b_.cold, CodeBuilder::kExitRoutine);
+  a_.Mov64(RAX, RSI);
+  LoadImageHomes(a_);
+  StackSoundOrGo(cold);
+  a_.JmpReg(RAX);
+  return at;
 }
 
 // The value of an operand word, wherever it lives.

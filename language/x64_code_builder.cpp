@@ -1244,6 +1244,7 @@ void OptimizingEmitter::Body(size_t i) {
       }
       a_.Alu(kCmp, RBX, Mem::Abs(f_.stackLow));
       Trap(kBelow);
+      if (x.op == Code(Op::SUBSP) && v.imm && DropStaysBelowTop(v.value)) break;
       a_.Alu(kCmp, RBX, Mem::Abs(f_.stackHigh));
       Trap(kAbove);
       break;
@@ -1364,6 +1365,14 @@ void OptimizingEmitter::Body(size_t i) {
       a_.Mov(RBX, Mem::Abs(f_.sp));
       DropCallerSaved();
       StoreResult(3, RAX);
+      if (!imageHomes.empty()) {  // the native may have moved SP, or the stack
+        uint32_t cold = ColdHere();
+        b_.cold.MovImm(Mem::Abs(f_.patchedAt), f_.start);  // names this image: it goes plain
+        b_.cold.MovImm(Mem::Abs(f_.ip), next_);
+        b_.cold.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
+        b_.Jmp(b_.cold, CodeBuilder::kExitRoutine);
+        StackSoundOrGo(cold);
+      }
       break;
     }
     default:  // HALT, XALT: control leaves through the table

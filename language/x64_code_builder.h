@@ -131,6 +131,9 @@ class OptimizingEmitter {
   std::vector<ImageHome> imageHomes;
   void StoreImageHomes(Assembler& a) const;
   void LoadImageHomes(Assembler& a) const;
+  // Where the run enters an image with such words, in the hot code: loads
+  // them and goes on at the native address in rsi. Returns its offset.
+  uint32_t EmitPrologue();
 
  private:
   struct Value {
@@ -169,6 +172,8 @@ class OptimizingEmitter {
   bool TouchesImageHome(Addr a, uint32_t bytes) const;
   void LoadOperandWord(Assembler& a, Reg dst, Addr word);
   Reg ResultReg(int n, Reg otherwise) const;
+  bool DropStaysBelowTop(uint32_t bytes) const;
+  void StackSoundOrGo(uint32_t coldOffset);
   void FindRedundantPolls();
   bool FusesWithNext() const;
   int JumpAfterIf() const;

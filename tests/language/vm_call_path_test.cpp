@@ -3,6 +3,8 @@
 // halt, a fault, a native, a pointer) must find what the interpreter leaves.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "language/native_functions.h"
 #include "tests/support/machine.h"
 
@@ -243,6 +245,68 @@ TEST(VmCallPath, TheBottomOfASmallRecursionSeesEveryWord) {
     EXPECT_EQ(interpreted.faults.back(), halt ? FaultKind::None : FaultKind::BadAccess);
     EXPECT_EQ(interpreted.words.front()[watch / 4], 1) << "the bottom's compare";
     EXPECT_EQ(interpreted, translated) << (halt ? "halt" : "fault");
+  }
+}
+
+VMContext* gContext = nullptr;
+int32_t PastTheTop(int32_t*) {
+  gContext->SetSP(gContext->StackTop() + 8);
+  return 0;
+}
+
+// A SUBSP by a constant in such an image checks only the bottom of the stack:
+// SP past the top, set by the host or by a native, or a stack whose top is
+// not at a page, must still fault where the interpreter does.
+TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  enum class From { Host, Native, ShortStack };
+  for (From from : {From::Host, From::Native, From::ShortStack}) {
+    Assembler a;
+    Label f = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), rec = a.NewLabel(), sub = a.NewLabel(),
+          push = a.NewLabel(), call = a.NewLabel();
+    const uint32_t depth = from == From::ShortStack ? 505 : 3;
+    if (from == From::Host) a.Emit(Op::SUBSP, {Imm(4)});
+    a.Emit(Op::PUSH, {Imm(depth)});
+    a.Emit(Op::CALL, {Ref(f)});
+    a.Emit(Op::SUBSP, {Imm(4)});
+    a.Emit(Op::RETURN);
+    a.Bind(f);  // countdown(n): n < 1 ends, else countdown(n - 1)
+    a.Emit(Op::MOVSM, {Imm(8), OperandOf(cmp, 1)});
+    a.Bind(cmp);
+    a.Emit(Op::CMPBE, {Imm(0), Imm(1), OperandOf(branch, 1)});
+    a.Bind(branch);
+    a.Emit(Op::IF, {Imm(0), Ref(rec)});
+    if (from == From::Native) {
+      a.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
+      a.Bind(call);
+      a.Emit(Op::CALLUF, {Imm(NativeFunctions::Instance().Register(PastTheTop)), Imm(0), OperandOf(cmp, 2)});
+      a.Emit(Op::SUBSP, {Imm(4)});
+    }
+    a.Emit(Op::RETURN);
+    a.Bind(rec);
+    a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub, 1)});
+    a.Bind(sub);
+    a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push, 1)});
+    a.Bind(push);
+    a.Emit(Op::PUSH, {Imm(0)});
+    a.Emit(Op::CALL, {Ref(f)});
+    a.Emit(Op::SUBSP, {Imm(4)});
+    a.Emit(Op::RETURN);
+    std::vector<std::tuple<int, FaultKind, Addr, Addr, uint32_t>> outcomes;
+    Word faultingOp = 0;
+    for (Engine engine : {Engine::Interpreter, Engine::Translator}) {
+      Machine m(from == From::ShortStack ? 1000 : 4096);  // 1000 words end inside a page
+      gContext = &m.ctx;
+      ASSERT_EQ(m.Load(a, engine), 0);
+      if (from == From::Host) m.ctx.SetSP(m.ctx.StackTop() + 8);  // the first SUBSP leaves it past the top
+      const int r = m.ctx.Run();
+      if (engine == Engine::Interpreter) faultingOp = LoadWord(m.ctx.LastFault().instruction);
+      outcomes.emplace_back(r, m.ctx.LastFault().kind, m.ctx.LastFault().instruction - m.image, m.ctx.SP(),
+                            m.ctx.LastFault().value);
+    }
+    EXPECT_EQ(std::get<1>(outcomes[0]), FaultKind::StackOverflow) << static_cast<int>(from);
+    EXPECT_EQ(faultingOp, Code(Op::SUBSP)) << static_cast<int>(from);
+    EXPECT_EQ(outcomes[0], outcomes[1]) << static_cast<int>(from);
   }
 }
 
