@@ -255,17 +255,18 @@ int32_t PastTheTop(int32_t*) {
 }
 
 // A SUBSP by a constant in such an image checks only the bottom of the stack:
-// SP past the top, set by the host or by a native, or a stack whose top is
-// not at a page, must still fault where the interpreter does.
+// SP past the top, set by the host or by a native, or so low that the SUBSP
+// wraps, or a stack whose top is not at a page, must still fault where the
+// interpreter does; and in an image without recursion too.
 TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
-  enum class From { Host, Native, ShortStack };
-  for (From from : {From::Host, From::Native, From::ShortStack}) {
+  enum class From { Host, Native, ShortStack, Wrap, NoRecursion };
+  for (From from : {From::Host, From::Native, From::ShortStack, From::Wrap, From::NoRecursion}) {
     Assembler a;
     Label f = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), rec = a.NewLabel(), sub = a.NewLabel(),
           push = a.NewLabel(), call = a.NewLabel();
     const uint32_t depth = from == From::ShortStack ? 505 : 3;
-    if (from == From::Host) a.Emit(Op::SUBSP, {Imm(4)});
+    if (from == From::Host || from == From::Wrap || from == From::NoRecursion) a.Emit(Op::SUBSP, {Imm(4)});
     a.Emit(Op::PUSH, {Imm(depth)});
     a.Emit(Op::CALL, {Ref(f)});
     a.Emit(Op::SUBSP, {Imm(4)});
@@ -289,7 +290,7 @@ TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
     a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push, 1)});
     a.Bind(push);
     a.Emit(Op::PUSH, {Imm(0)});
-    a.Emit(Op::CALL, {Ref(f)});
+    if (from != From::NoRecursion) a.Emit(Op::CALL, {Ref(f)});
     a.Emit(Op::SUBSP, {Imm(4)});
     a.Emit(Op::RETURN);
     std::vector<std::tuple<int, FaultKind, Addr, Addr, uint32_t>> outcomes;
@@ -298,7 +299,8 @@ TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
       Machine m(from == From::ShortStack ? 1000 : 4096);  // 1000 words end inside a page
       gContext = &m.ctx;
       ASSERT_EQ(m.Load(a, engine), 0);
-      if (from == From::Host) m.ctx.SetSP(m.ctx.StackTop() + 8);  // the first SUBSP leaves it past the top
+      if (from == From::Host || from == From::NoRecursion) m.ctx.SetSP(m.ctx.StackTop() + 8);  // the first SUBSP leaves it past the top
+      if (from == From::Wrap) m.ctx.SetSP(2);
       const int r = m.ctx.Run();
       if (engine == Engine::Interpreter) faultingOp = LoadWord(m.ctx.LastFault().instruction);
       outcomes.emplace_back(r, m.ctx.LastFault().kind, m.ctx.LastFault().instruction - m.image, m.ctx.SP(),
