@@ -131,7 +131,11 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   std::vector<std::pair<uint32_t, size_t>> coldOwners;
   std::vector<HomeRange> homes;
   if (emitter) {
-    for (size_t i = 0; i < count; ++i) reload[i] = emitter->Emit(i, &hotOffset[i]);
+    for (size_t i = 0; i < count; ++i) {
+      // Calls land on a fresh 16-byte line.
+      if (emitter->functionStarts[i]) while (b.hot.Size() % 16 != 0) b.hot.Byte(0x90);
+      reload[i] = emitter->Emit(i, &hotOffset[i]);
+    }
     coldOwners = std::move(emitter->coldOwners);
     for (const x64::LoopRegion& r : emitter->regions) {
       const x64::Instruction& last = facts.instructions[r.last];

@@ -41,7 +41,9 @@ void OptimizingEmitter::FindImageHomes() {
   };
   // Functions begin where calls go; a function that calls its own start is
   // recursive.
-  std::vector<bool> starts(count, false), recursive(count, false);
+  std::vector<bool>& starts = functionStarts;
+  starts.assign(count, false);
+  std::vector<bool> recursive(count, false);
   if (count > 0) starts[0] = true;
   bool loops = false;
   for (size_t k = 0; k < count; ++k) {

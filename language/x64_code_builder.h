@@ -129,6 +129,7 @@ class OptimizingEmitter {
     Reg reg;
   };
   std::vector<ImageHome> imageHomes;
+  std::vector<bool> functionStarts;  // per instruction: where calls go (and the first)
   void StoreImageHomes(Assembler& a) const;
   void LoadImageHomes(Assembler& a) const;
   // Where the run enters an image with such words, in the hot code: loads
