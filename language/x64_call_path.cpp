@@ -171,12 +171,20 @@ void OptimizingEmitter::StackSoundOrGo(uint32_t coldOffset) {
   b_.JccCold(kNotEqual, coldOffset);
 }
 
-uint32_t OptimizingEmitter::EmitPrologue() {
-  const uint32_t at = a_.Size();
-  uint32_t cold = b_.cold.Size();  // IP is where the run resumes
+// Cold code that leaves the run with IP at `ip` (0: where it is) and this
+// image named, so that it goes on in the plain translation.
+uint32_t OptimizingEmitter::LeaveForPlain(Addr ip) {
+  const uint32_t at = ColdHere();
   b_.cold.MovImm(Mem::Abs(f_.patchedAt), f_.start);
+  if (ip != 0) b_.cold.MovImm(Mem::Abs(f_.ip), ip);
   b_.cold.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
   b_.Jmp(b_.cold, CodeBuilder::kExitRoutine);
+  return at;
+}
+
+uint32_t OptimizingEmitter::EmitPrologue() {
+  const uint32_t at = a_.Size();
+  const uint32_t cold = LeaveForPlain(0);  // IP is where the run resumes
   a_.Mov64(RAX, RSI);
   LoadImageHomes(a_);
   StackSoundOrGo(cold);

@@ -1366,12 +1366,7 @@ void OptimizingEmitter::Body(size_t i) {
       DropCallerSaved();
       StoreResult(3, RAX);
       if (!imageHomes.empty()) {  // the native may have moved SP, or the stack
-        uint32_t cold = ColdHere();
-        b_.cold.MovImm(Mem::Abs(f_.patchedAt), f_.start);  // names this image: it goes plain
-        b_.cold.MovImm(Mem::Abs(f_.ip), next_);
-        b_.cold.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
-        b_.Jmp(b_.cold, CodeBuilder::kExitRoutine);
-        StackSoundOrGo(cold);
+        StackSoundOrGo(LeaveForPlain(next_));
       }
       break;
     }

@@ -175,6 +175,7 @@ class OptimizingEmitter {
   Reg ResultReg(int n, Reg otherwise) const;
   bool DropStaysBelowTop(uint32_t bytes) const;
   void StackSoundOrGo(uint32_t coldOffset);
+  uint32_t LeaveForPlain(Addr ip);
   void FindRedundantPolls();
   bool FusesWithNext() const;
   int JumpAfterIf() const;

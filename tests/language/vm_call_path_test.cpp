@@ -35,12 +35,24 @@ struct Fib {
   Label counter = a.NewLabel(), pointer = a.NewLabel(), seen = a.NewLabel();
 };
 
+// f(the argument at `distance` minus `minus`), as the compiler lays it out,
+// its SUB at `sub`. `call`: false leaves the CALL out.
+void CallWithArgumentMinus(Assembler& a, Label f, uint32_t distance, uint32_t minus, Label sub, bool call = true) {
+  Label push = a.NewLabel();
+  a.Emit(Op::MOVSM, {Imm(distance), OperandOf(sub, 1)});
+  a.Bind(sub);
+  a.Emit(Op::SUB, {Imm(0), Imm(minus), OperandOf(push, 1)});
+  a.Bind(push);
+  a.Emit(Op::PUSH, {Imm(0)});
+  if (call) a.Emit(Op::CALL, {Ref(f)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+}
+
 // fib(n) as the compiler lays it out, its base case extended.
 Fib Program(uint32_t n, Base base) {
   Fib p;
   Assembler& a = p.a;
-  Label branch = a.NewLabel(), sub1 = a.NewLabel(), push1 = a.NewLabel(), push2 = a.NewLabel(),
-        sub2 = a.NewLabel(), push3 = a.NewLabel(), add = a.NewLabel(), ret2 = a.NewLabel();
+  Label branch = a.NewLabel(), push2 = a.NewLabel(), add = a.NewLabel(), ret2 = a.NewLabel();
   a.Emit(Op::MOV, {OperandOf(p.ret1, 1), Ref(p.pointer)});
   a.Emit(Op::PUSH, {Imm(n)});
   a.Emit(Op::CALL, {Ref(p.f)});
@@ -97,23 +109,11 @@ Fib Program(uint32_t n, Base base) {
   a.Bind(p.ret1);
   a.Emit(Op::RETURNNUM, {Imm(0xBEEF)});
   a.Bind(p.rec);
-  a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub1, 1)});
-  a.Bind(sub1);
-  a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push1, 1)});
-  a.Bind(push1);
-  a.Emit(Op::PUSH, {Imm(0)});
-  a.Emit(Op::CALL, {Ref(p.f)});
-  a.Emit(Op::SUBSP, {Imm(4)});
+  CallWithArgumentMinus(a, p.f, 8, 1, a.NewLabel());
   a.Emit(Op::MOVRETNUM, {OperandOf(push2, 1)});
   a.Bind(push2);
   a.Emit(Op::PUSH, {Imm(0)});
-  a.Emit(Op::MOVSM, {Imm(12), OperandOf(sub2, 1)});
-  a.Bind(sub2);
-  a.Emit(Op::SUB, {Imm(0), Imm(2), OperandOf(push3, 1)});
-  a.Bind(push3);
-  a.Emit(Op::PUSH, {Imm(0)});
-  a.Emit(Op::CALL, {Ref(p.f)});
-  a.Emit(Op::SUBSP, {Imm(4)});
+  CallWithArgumentMinus(a, p.f, 12, 2, a.NewLabel());
   a.Emit(Op::MOVSM, {Imm(4), OperandOf(add, 1)});
   a.Emit(Op::SUBSP, {Imm(4)});
   a.Emit(Op::MOVRETNUM, {OperandOf(add, 2)});
@@ -204,43 +204,52 @@ TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
   }
 }
 
+// countdown(n) from main: n < 1 runs `bottom` and returns, else
+// countdown(n - 1). `recursive`: false leaves the inner call out.
+struct Countdown {
+  Assembler a;
+  Label f = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), sub = a.NewLabel();
+};
+template <typename Bottom>
+Countdown MakeCountdown(uint32_t n, bool subspFirst, bool recursive, Bottom bottom) {
+  Countdown c;
+  Assembler& a = c.a;
+  Label rec = a.NewLabel();
+  if (subspFirst) a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::PUSH, {Imm(n)});
+  a.Emit(Op::CALL, {Ref(c.f)});
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(c.f);
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(c.cmp, 1)});
+  a.Bind(c.cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(1), OperandOf(c.branch, 1)});
+  a.Bind(c.branch);
+  a.Emit(Op::IF, {Imm(0), Ref(rec)});
+  bottom(c);
+  a.Emit(Op::RETURN);
+  a.Bind(rec);
+  CallWithArgumentMinus(a, c.f, 8, 1, c.sub, recursive);
+  a.Emit(Op::RETURN);
+  return c;
+}
+
 // A countdown small enough that every word it patches, the compare's 0/1
 // for its IF too, lives in a register: at the bottom it halts, or faults in
 // a load that must leave the word it was to fill as it was.
 TEST(VmCallPath, TheBottomOfASmallRecursionSeesEveryWord) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   for (bool halt : {true, false}) {
-    Assembler a;
-    Label f = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), rec = a.NewLabel(), sub = a.NewLabel(),
-          push = a.NewLabel();
-    a.Emit(Op::PUSH, {Imm(6)});
-    a.Emit(Op::CALL, {Ref(f)});
-    a.Emit(Op::SUBSP, {Imm(4)});
-    a.Emit(Op::RETURN);
-    a.Bind(f);
-    a.Emit(Op::MOVSM, {Imm(8), OperandOf(cmp, 1)});
-    a.Bind(cmp);
-    a.Emit(Op::CMPBE, {Imm(0), Imm(1), OperandOf(branch, 1)});
-    a.Bind(branch);
-    a.Emit(Op::IF, {Imm(0), Ref(rec)});
-    if (halt) {
-      a.Emit(Op::HALT);
-    } else {
-      a.Emit(Op::MOVSM, {Imm(0x40000000), OperandOf(sub, 1)});  // far below the stack
-    }
-    a.Emit(Op::RETURN);
-    a.Bind(rec);
-    a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub, 1)});
-    a.Bind(sub);
-    a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push, 1)});
-    a.Bind(push);
-    a.Emit(Op::PUSH, {Imm(0)});
-    a.Emit(Op::CALL, {Ref(f)});
-    a.Emit(Op::SUBSP, {Imm(4)});
-    a.Emit(Op::RETURN);
-    const uint32_t watch = Machine::LabelOffset(a, branch) + 4;
-    const Outcome interpreted = RunOn(a, Engine::Interpreter, watch);
-    const Outcome translated = RunOn(a, Engine::Translator, watch);
+    const Countdown c = MakeCountdown(6, false, true, [&](Countdown& c) {
+      if (halt) {
+        c.a.Emit(Op::HALT);
+      } else {
+        c.a.Emit(Op::MOVSM, {Imm(0x40000000), OperandOf(c.sub, 1)});  // far below the stack
+      }
+    });
+    const uint32_t watch = Machine::LabelOffset(c.a, c.branch) + 4;
+    const Outcome interpreted = RunOn(c.a, Engine::Interpreter, watch);
+    const Outcome translated = RunOn(c.a, Engine::Translator, watch);
     EXPECT_EQ(interpreted.results.size(), halt ? 2u : 1u);
     EXPECT_EQ(interpreted.faults.back(), halt ? FaultKind::None : FaultKind::BadAccess);
     EXPECT_EQ(interpreted.words.front()[watch / 4], 1) << "the bottom's compare";
@@ -262,37 +271,18 @@ TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   enum class From { Host, Native, ShortStack, Wrap, NoRecursion };
   for (From from : {From::Host, From::Native, From::ShortStack, From::Wrap, From::NoRecursion}) {
-    Assembler a;
-    Label f = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), rec = a.NewLabel(), sub = a.NewLabel(),
-          push = a.NewLabel(), call = a.NewLabel();
-    const uint32_t depth = from == From::ShortStack ? 505 : 3;
-    if (from == From::Host || from == From::Wrap || from == From::NoRecursion) a.Emit(Op::SUBSP, {Imm(4)});
-    a.Emit(Op::PUSH, {Imm(depth)});
-    a.Emit(Op::CALL, {Ref(f)});
-    a.Emit(Op::SUBSP, {Imm(4)});
-    a.Emit(Op::RETURN);
-    a.Bind(f);  // countdown(n): n < 1 ends, else countdown(n - 1)
-    a.Emit(Op::MOVSM, {Imm(8), OperandOf(cmp, 1)});
-    a.Bind(cmp);
-    a.Emit(Op::CMPBE, {Imm(0), Imm(1), OperandOf(branch, 1)});
-    a.Bind(branch);
-    a.Emit(Op::IF, {Imm(0), Ref(rec)});
-    if (from == From::Native) {
-      a.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
-      a.Bind(call);
-      a.Emit(Op::CALLUF, {Imm(NativeFunctions::Instance().Register(PastTheTop)), Imm(0), OperandOf(cmp, 2)});
-      a.Emit(Op::SUBSP, {Imm(4)});
-    }
-    a.Emit(Op::RETURN);
-    a.Bind(rec);
-    a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub, 1)});
-    a.Bind(sub);
-    a.Emit(Op::SUB, {Imm(0), Imm(1), OperandOf(push, 1)});
-    a.Bind(push);
-    a.Emit(Op::PUSH, {Imm(0)});
-    if (from != From::NoRecursion) a.Emit(Op::CALL, {Ref(f)});
-    a.Emit(Op::SUBSP, {Imm(4)});
-    a.Emit(Op::RETURN);
+    const bool subspFirst = from == From::Host || from == From::Wrap || from == From::NoRecursion;
+    const Countdown c = MakeCountdown(from == From::ShortStack ? 505 : 3, subspFirst, from != From::NoRecursion,
+                                      [&](Countdown& c) {
+                                        if (from != From::Native) return;
+                                        Label call = c.a.NewLabel();
+                                        c.a.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
+                                        c.a.Bind(call);
+                                        c.a.Emit(Op::CALLUF, {Imm(NativeFunctions::Instance().Register(PastTheTop)),
+                                                              Imm(0), OperandOf(c.cmp, 2)});
+                                        c.a.Emit(Op::SUBSP, {Imm(4)});
+                                      });
+    const Assembler& a = c.a;
     std::vector<std::tuple<int, FaultKind, Addr, Addr, uint32_t>> outcomes;
     Word faultingOp = 0;
     for (Engine engine : {Engine::Interpreter, Engine::Translator}) {

@@ -470,30 +470,37 @@ std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine
   return out;
 }
 
+// Runs one generated program on both engines, which must agree; counts
+// how it ended.
+void ExpectAgreement(uint32_t seed, bool recursive, int* finished, int* faulted, int* halts) {
+  Assembler program = ProgramGenerator(seed, recursive).Generate();
+  Machine m(4096);
+  std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+  const std::vector<uint64_t> probes = gSeen.log;
+  std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+  ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
+  ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
+  for (size_t i = 0; i < interpreted.size(); ++i) {
+    const Snapshot &x = interpreted[i], &y = translated[i];
+    ASSERT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
+    ASSERT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
+    for (size_t w = 0; w < x.image.size(); ++w) ASSERT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
+  }
+  *halts += static_cast<int>(interpreted.size()) - 1;
+  (interpreted.back().result == 0 ? *finished : *faulted)++;
+}
+
 TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   int finished = 0, faulted = 0, halts = 0;
   for (uint32_t seed = 1; seed <= 600; ++seed) {
-    Assembler program = ProgramGenerator(seed).Generate();
-    Machine m(4096);
-    std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
-    const std::vector<uint64_t> probes = gSeen.log;
-    std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
-    ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
-    ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
-    for (size_t i = 0; i < interpreted.size(); ++i) {
-      const Snapshot &x = interpreted[i], &y = translated[i];
-      ASSERT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
-      ASSERT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
-      for (size_t w = 0; w < x.image.size(); ++w) ASSERT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
-    }
-    halts += static_cast<int>(interpreted.size()) - 1;
-    (interpreted.back().result == 0 ? finished : faulted)++;
+    ExpectAgreement(seed, false, &finished, &faulted, &halts);
+    if (HasFatalFailure()) return;
   }
   // The generator must exercise the machine, not just fault early.
   EXPECT_GT(finished, 250);
@@ -508,18 +515,8 @@ TEST(VmDifferential, EnginesAgreeOnRecursivePrograms) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   int finished = 0, faulted = 0, halts = 0;
   for (uint32_t seed = 1; seed <= 400; ++seed) {
-    Assembler program = ProgramGenerator(seed, true).Generate();
-    Machine m(4096);
-    const std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
-    const std::vector<uint64_t> probes = gSeen.log;
-    const std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
-    ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
-    ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
-    for (size_t i = 0; i < interpreted.size(); ++i) {
-      ASSERT_TRUE(interpreted[i] == translated[i]) << "seed " << seed << " run " << i;
-    }
-    halts += static_cast<int>(interpreted.size()) - 1;
-    (interpreted.back().result == 0 ? finished : faulted)++;
+    ExpectAgreement(seed, true, &finished, &faulted, &halts);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(finished, 150);
   EXPECT_GT(halts, 3000);
