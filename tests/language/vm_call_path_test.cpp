@@ -3,6 +3,8 @@
 // halt, a fault, a native, a pointer) must find what the interpreter leaves.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 #include "language/native_functions.h"
@@ -299,6 +301,48 @@ TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
     EXPECT_EQ(std::get<1>(outcomes[0]), FaultKind::StackOverflow) << static_cast<int>(from);
     EXPECT_EQ(faultingOp, Code(Op::SUBSP)) << static_cast<int>(from);
     EXPECT_EQ(outcomes[0], outcomes[1]) << static_cast<int>(from);
+  }
+}
+
+// A recursion without end that copies its count into an operand word: a stop
+// from another thread, taken in the signal handler, finds that word written
+// out, as of the call it stops at.
+TEST(VmCallPath, AStopInAnEndlessRecursionWritesItsWordsOut) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  for (Engine engine : {Engine::Interpreter, Engine::Translator}) {
+    Assembler a;
+    Label f = a.NewLabel(), copy = a.NewLabel(), counter = a.NewLabel(), sink = a.NewLabel(), call = a.NewLabel();
+    a.Bind(f);
+    a.Emit(Op::INC, {Ref(counter)});
+    a.Emit(Op::MOVM, {Ref(counter), OperandOf(copy, 1)});
+    a.Bind(copy);
+    a.Emit(Op::MOV, {Imm(0), Ref(sink)});
+    a.Emit(Op::SUBSP, {Imm(4)});  // each call drops its return address again
+    a.Bind(call);
+    a.Emit(Op::CALL, {Ref(f)});
+    a.Emit(Op::RETURN);
+    a.Bind(counter);
+    a.Raw(Imm(0));
+    a.Bind(sink);
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine), 0);
+    const Addr count = m.image + Machine::LabelOffset(a, counter);
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+      while (*static_cast<volatile Word*>(HostPtr(count)) < 100000 && !ended) std::this_thread::yield();
+      VMContext::RequestStop();
+    });
+    const int result = m.ctx.Run();
+    ended = true;
+    stopper.join();
+    VMContext::ClearStopRequest();
+    ASSERT_EQ(result, VMContext::kFault);
+    EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::Stopped);
+    EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, call));
+    EXPECT_GE(LoadWord(count), 100000);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, copy) + 4), LoadWord(count)) << EngineName(engine);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, sink)), LoadWord(count)) << EngineName(engine);
   }
 }
 
