@@ -305,7 +305,7 @@ void OptimizingEmitter::FindRegions() {
         Addr w = x.at + 4 * (o + 1);
         if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
         Addr d = Constant(w);
-        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
+        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0 || ImageHomeOf(d) >= 0) continue;
         auto it = std::find_if(written.begin(), written.end(), [&](auto& w) { return w.first == d; });
         if (it == written.end()) {
           written.push_back({d, depth[k - s]});
