@@ -8,7 +8,9 @@
 // image writes as constants, and hands values that one instruction patches
 // into the next ones' operand words over in registers within a straight run
 // of code (the words are still written). Within loops that neither call nor
-// move SP, the hottest stack slots live in registers (see x64_code_builder.h).
+// move SP, the hottest stack slots live in registers (see x64_code_builder.h);
+// in recursive functions the operand words each call writes, and RET, live in
+// registers for the whole run (see x64_call_path.cpp).
 // A store that lands in any live image's instructions makes the run leave
 // with kDeoptimize; the context then continues on plain translations.
 #pragma once
