@@ -207,17 +207,18 @@ TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
 }
 
 // countdown(n) from main: n < 1 runs `bottom` and returns, else
-// countdown(n - 1). `recursive`: false leaves the inner call out.
+// countdown(n - 1). `firstSubsp`: main begins with a SUBSP by it (0: none);
+// `recursive`: false leaves the inner call out.
 struct Countdown {
   Assembler a;
   Label f = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), sub = a.NewLabel();
 };
 template <typename Bottom>
-Countdown MakeCountdown(uint32_t n, bool subspFirst, bool recursive, Bottom bottom) {
+Countdown MakeCountdown(uint32_t n, uint32_t firstSubsp, bool recursive, Bottom bottom) {
   Countdown c;
   Assembler& a = c.a;
   Label rec = a.NewLabel();
-  if (subspFirst) a.Emit(Op::SUBSP, {Imm(4)});
+  if (firstSubsp != 0) a.Emit(Op::SUBSP, {Imm(firstSubsp)});
   a.Emit(Op::PUSH, {Imm(n)});
   a.Emit(Op::CALL, {Ref(c.f)});
   a.Emit(Op::SUBSP, {Imm(4)});
@@ -242,7 +243,7 @@ Countdown MakeCountdown(uint32_t n, bool subspFirst, bool recursive, Bottom bott
 TEST(VmCallPath, TheBottomOfASmallRecursionSeesEveryWord) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   for (bool halt : {true, false}) {
-    const Countdown c = MakeCountdown(6, false, true, [&](Countdown& c) {
+    const Countdown c = MakeCountdown(6, 0, true, [&](Countdown& c) {
       if (halt) {
         c.a.Emit(Op::HALT);
       } else {
@@ -267,14 +268,17 @@ int32_t PastTheTop(int32_t*) {
 
 // A SUBSP by a constant in such an image checks only the bottom of the stack:
 // SP past the top, set by the host or by a native, or so low that the SUBSP
-// wraps, or a stack whose top is not at a page, must still fault where the
-// interpreter does; and in an image without recursion too.
+// wraps, or a stack whose top is not at a page, or a SUBSP by so much that it
+// wraps upwards, must still fault where the interpreter does; and in an image
+// without recursion too.
 TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
-  enum class From { Host, Native, ShortStack, Wrap, NoRecursion };
-  for (From from : {From::Host, From::Native, From::ShortStack, From::Wrap, From::NoRecursion}) {
-    const bool subspFirst = from == From::Host || from == From::Wrap || from == From::NoRecursion;
-    const Countdown c = MakeCountdown(from == From::ShortStack ? 505 : 3, subspFirst, from != From::NoRecursion,
+  enum class From { Host, Native, ShortStack, Wrap, NoRecursion, Huge };
+  for (From from : {From::Host, From::Native, From::ShortStack, From::Wrap, From::NoRecursion, From::Huge}) {
+    const uint32_t firstSubsp = from == From::Huge                                                  ? 0xFFFFFFFCu
+                                : from == From::Host || from == From::Wrap || from == From::NoRecursion ? 4
+                                                                                                   : 0;
+    const Countdown c = MakeCountdown(from == From::ShortStack ? 505 : 3, firstSubsp, from != From::NoRecursion,
                                       [&](Countdown& c) {
                                         if (from != From::Native) return;
                                         Label call = c.a.NewLabel();
@@ -293,6 +297,7 @@ TEST(VmCallPath, SpPastTheTopFaultsAtTheNextSubsp) {
       ASSERT_EQ(m.Load(a, engine), 0);
       if (from == From::Host || from == From::NoRecursion) m.ctx.SetSP(m.ctx.StackTop() + 8);  // the first SUBSP leaves it past the top
       if (from == From::Wrap) m.ctx.SetSP(2);
+      if (from == From::Huge) m.ctx.SetSP(m.ctx.StackTop());
       const int r = m.ctx.Run();
       if (engine == Engine::Interpreter) faultingOp = LoadWord(m.ctx.LastFault().instruction);
       outcomes.emplace_back(r, m.ctx.LastFault().kind, m.ctx.LastFault().instruction - m.image, m.ctx.SP(),
