@@ -61,8 +61,11 @@ void OptimizingEmitter::FindImageHomes() {
     }
   }
   // Words that plain templates read, or that fixed stores reach only in
-  // part, stay in memory.
+  // part, stay in memory. RET, whose word lies outside the image, gets a
+  // register only where no load or store could reach it: none through a
+  // computed address, nor a fixed one outside the image and its data.
   std::vector<Addr> excluded;
+  bool reachesOut = false;
   for (size_t k = 0; k < count; ++k) {
     const Instruction& x = f_.instructions[k];
     const OpcodeInfo& info = kOpcodes[x.op];
@@ -73,11 +76,20 @@ void OptimizingEmitter::FindImageHomes() {
     if (plain) {
       for (uint32_t w = 1; w < x.words; ++w) excluded.push_back(x.at + 4 * w);
     }
+    reachesOut |= op == Op::MOVMM || op == Op::MOVMMM || op == Op::MOVMSM;
     for (int o = 0; o < info.operands; ++o) {
-      Addr w = x.at + 4 * (o + 1);
-      if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
-      Addr d = Constant(w);
-      if ((d & 3) != 0) excluded.push_back(d & ~3u), excluded.push_back((d & ~3u) + 4);
+      const Addr w = x.at + 4 * (o + 1);
+      const OperandKind kind = info.kinds[o];
+      if (op == Op::CALLUF && o == 1) continue;  // the argument block is the native's to read
+      if (kind == OperandKind::O) reachesOut |= Patched(w) || Constant(w) > f_.stackSpan;
+      if (kind != OperandKind::A && kind != OperandKind::D) continue;
+      if (Patched(w)) {
+        reachesOut = true;
+        continue;
+      }
+      const Addr d = Constant(w);
+      reachesOut |= !f_.InRegion(d, 4) && !OwnData(Mem::Abs(d));
+      if (kind == OperandKind::D && (d & 3) != 0) excluded.push_back(d & ~3u), excluded.push_back((d & ~3u) + 4);
     }
   }
   // RET first: each call writes it once and its caller reads it. Then the
@@ -90,7 +102,8 @@ void OptimizingEmitter::FindImageHomes() {
     if (!inRecursive) continue;
     const Instruction& x = f_.instructions[k];
     const OpcodeInfo& info = kOpcodes[x.op];
-    if ((x.op == Code(Op::RETURNNUM) || x.op == Code(Op::MOVRETNUM)) && (words.empty() || words[0] != f_.ret)) {
+    if ((x.op == Code(Op::RETURNNUM) || x.op == Code(Op::MOVRETNUM)) && !reachesOut &&
+        (words.empty() || words[0] != f_.ret)) {
       words.insert(words.begin(), f_.ret);
     }
     const bool toIf = x.op >= Code(Op::CMPBE) && k + 1 < count && f_.instructions[k + 1].op == Code(Op::IF) &&

@@ -29,7 +29,8 @@ int32_t Record(int32_t*) {
 }
 
 // What the base case of the recursion does besides returning its argument.
-enum class Base { Nothing, Halt, DivideByZeroAtTheFifth, Native, PointerStore, PointerLoad, MisalignedLoad, PushedWord, MisalignedStore };
+enum class Base { Nothing, Halt, DivideByZeroAtTheFifth, Native, PointerStore, PointerLoad, MisalignedLoad, PushedWord, MisalignedStore,
+                  RetThroughPointer };
 
 struct Fib {
   Assembler a;
@@ -55,7 +56,7 @@ Fib Program(uint32_t n, Base base) {
   Fib p;
   Assembler& a = p.a;
   Label branch = a.NewLabel(), push2 = a.NewLabel(), add = a.NewLabel(), ret2 = a.NewLabel();
-  a.Emit(Op::MOV, {OperandOf(p.ret1, 1), Ref(p.pointer)});
+  if (base != Base::RetThroughPointer) a.Emit(Op::MOV, {OperandOf(p.ret1, 1), Ref(p.pointer)});
   a.Emit(Op::PUSH, {Imm(n)});
   a.Emit(Op::CALL, {Ref(p.f)});
   a.Emit(Op::SUBSP, {Imm(4)});
@@ -91,11 +92,12 @@ Fib Program(uint32_t n, Base base) {
       a.Emit(Op::MOV, {Imm(0x00027777), Ref(p.cmp, 6)});
       break;
     case Base::PointerLoad:
+    case Base::RetThroughPointer:
     case Base::MisalignedLoad:
     case Base::PushedWord: {  // seen += the word loaded
       Label sum = a.NewLabel();
       a.Emit(Op::MOVM, {Ref(p.seen), OperandOf(sum, 2)});
-      if (base == Base::PointerLoad) {
+      if (base == Base::PointerLoad || base == Base::RetThroughPointer) {
         a.Emit(Op::MOVMMM, {Ref(p.pointer), OperandOf(sum, 1)});
       } else if (base == Base::PushedWord) {
         a.Emit(Op::PUSHM, {OperandOf(p.cmp, 1)});
@@ -143,10 +145,13 @@ struct Outcome {
 };
 
 // Runs the program to its end on one engine. `watch`: the word the native
-// reads; `patch`: the word it sets to `value`.
-Outcome RunOn(const Assembler& a, Engine engine, uint32_t watch, uint32_t patch = 0, uint32_t value = 0) {
+// reads; `patch`: the word it sets to `value`; `toRet`: a word that gets the
+// address of the context's RET.
+Outcome RunOn(const Assembler& a, Engine engine, uint32_t watch, uint32_t patch = 0, uint32_t value = 0,
+              uint32_t toRet = 0) {
   Machine m;
   EXPECT_EQ(m.Load(a, engine), 0);
+  if (toRet != 0) StoreWord(m.image + toRet, static_cast<Word>(m.ctx.RetAddress()));
   gCall = {m.image + watch, patch == 0 ? 0 : m.image + patch, value, {}};
   std::vector<bool> opcode(a.Size() / 4, false);
   for (uint32_t start : a.InstructionOffsets()) opcode[start / 4] = true;
@@ -185,13 +190,15 @@ TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
       {Base::MisalignedLoad, "a fixed load across an operand word", 1, 55},
       {Base::PushedWord, "an operand word pushed", 1, 55},
       {Base::MisalignedStore, "a fixed store across an operand word", 1, 55},
+      {Base::RetThroughPointer, "RET read through a pointer", 1, 55},
   };
   for (const auto& c : cases) {
     const Fib p = Program(10, c.base);
     const uint32_t watch = Machine::LabelOffset(p.a, p.cmp) + 4;
     const uint32_t patch = c.base == Base::Native ? Machine::LabelOffset(p.a, p.ret1) + 4 : 0;
-    const Outcome interpreted = RunOn(p.a, Engine::Interpreter, watch, patch, 100);
-    const Outcome translated = RunOn(p.a, Engine::Translator, watch, patch, 100);
+    const uint32_t toRet = c.base == Base::RetThroughPointer ? Machine::LabelOffset(p.a, p.pointer) : 0;
+    const Outcome interpreted = RunOn(p.a, Engine::Interpreter, watch, patch, 100, toRet);
+    const Outcome translated = RunOn(p.a, Engine::Translator, watch, patch, 100, toRet);
     EXPECT_EQ(interpreted.results.size(), c.runs) << c.what;
     if (c.result != 0) {
       EXPECT_EQ(interpreted.words.back()[Machine::LabelOffset(p.a, p.result) / 4], c.result) << c.what;
