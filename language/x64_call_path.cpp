@@ -64,7 +64,10 @@ void OptimizingEmitter::FindImageHomes() {
   // part, stay in memory. RET, whose word lies outside the image, gets a
   // register only where no load or store could reach it: none through a
   // computed address, nor a fixed one outside the image and its data.
-  std::vector<Addr> excluded;
+  std::vector<bool> excluded(f_.length / 4 + 2, false);  // per word of the image, and one past it
+  auto exclude = [&](Addr w) {
+    if (w - f_.start < f_.length + 4) excluded[(w - f_.start) / 4] = true;
+  };
   bool reachesOut = false;
   for (size_t k = 0; k < count; ++k) {
     const Instruction& x = f_.instructions[k];
@@ -74,7 +77,7 @@ void OptimizingEmitter::FindImageHomes() {
     const bool plain = op == Op::XALT || (op == Op::IF && !stable(k, 2, &t)) ||
                        ((op == Op::JMP || op == Op::CALL) && !stable(k, 1, &t));
     if (plain) {
-      for (uint32_t w = 1; w < x.words; ++w) excluded.push_back(x.at + 4 * w);
+      for (uint32_t w = 1; w < x.words; ++w) exclude(x.at + 4 * w);
     }
     reachesOut |= op == Op::MOVMM || op == Op::MOVMMM || op == Op::MOVMSM;
     for (int o = 0; o < info.operands; ++o) {
@@ -89,7 +92,7 @@ void OptimizingEmitter::FindImageHomes() {
       }
       const Addr d = Constant(w);
       reachesOut |= !f_.InRegion(d, 4) && !OwnData(Mem::Abs(d));
-      if (kind == OperandKind::D && (d & 3) != 0) excluded.push_back(d & ~3u), excluded.push_back((d & ~3u) + 4);
+      if (kind == OperandKind::D && (d & 3) != 0) exclude(d & ~3u), exclude((d & ~3u) + 4);
     }
   }
   // RET first: each call writes it once and its caller reads it. Then the
@@ -112,10 +115,9 @@ void OptimizingEmitter::FindImageHomes() {
       Addr w = x.at + 4 * (o + 1);
       if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
       Addr d = Constant(w);
-      if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
-      if (std::find(excluded.begin(), excluded.end(), d) != excluded.end()) continue;
-      std::vector<Addr>& list = toIf ? late : words;
-      if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
+      if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0 || excluded[(d - f_.start) / 4]) continue;
+      exclude(d);  // taken once
+      (toIf ? late : words).push_back(d);
     }
   }
   words.insert(words.end(), late.begin(), late.end());

@@ -246,24 +246,28 @@ Countdown MakeCountdown(uint32_t n, uint32_t firstSubsp, bool recursive, Bottom 
 
 // A countdown small enough that every word it patches, the compare's 0/1
 // for its IF too, lives in a register: at the bottom it halts, or faults in
-// a load that must leave the word it was to fill as it was.
+// a load that must leave the word it was to fill as it was, or sets the
+// IF's word itself and halts.
 TEST(VmCallPath, TheBottomOfASmallRecursionSeesEveryWord) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
-  for (bool halt : {true, false}) {
+  enum class Bottom { Halt, Fault, SetsTheIfsWord };
+  for (Bottom bottom : {Bottom::Halt, Bottom::Fault, Bottom::SetsTheIfsWord}) {
+    const bool halt = bottom != Bottom::Fault;
     const Countdown c = MakeCountdown(6, 0, true, [&](Countdown& c) {
-      if (halt) {
-        c.a.Emit(Op::HALT);
-      } else {
+      if (bottom == Bottom::Fault) {
         c.a.Emit(Op::MOVSM, {Imm(0x40000000), OperandOf(c.sub, 1)});  // far below the stack
+        return;
       }
+      if (bottom == Bottom::SetsTheIfsWord) c.a.Emit(Op::MOV, {Imm(5), OperandOf(c.branch, 1)});
+      c.a.Emit(Op::HALT);
     });
     const uint32_t watch = Machine::LabelOffset(c.a, c.branch) + 4;
     const Outcome interpreted = RunOn(c.a, Engine::Interpreter, watch);
     const Outcome translated = RunOn(c.a, Engine::Translator, watch);
     EXPECT_EQ(interpreted.results.size(), halt ? 2u : 1u);
     EXPECT_EQ(interpreted.faults.back(), halt ? FaultKind::None : FaultKind::BadAccess);
-    EXPECT_EQ(interpreted.words.front()[watch / 4], 1) << "the bottom's compare";
-    EXPECT_EQ(interpreted, translated) << (halt ? "halt" : "fault");
+    EXPECT_EQ(interpreted.words.front()[watch / 4], bottom == Bottom::SetsTheIfsWord ? 5 : 1);
+    EXPECT_EQ(interpreted, translated) << static_cast<int>(bottom);
   }
 }
 
