@@ -3,8 +3,6 @@
 // halt, a fault, a native, a pointer) must find what the interpreter leaves.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <tuple>
 
 #include "language/native_functions.h"
@@ -344,16 +342,7 @@ TEST(VmCallPath, AStopInAnEndlessRecursionWritesItsWordsOut) {
     Machine m;
     ASSERT_EQ(m.Load(a, engine), 0);
     const Addr count = m.image + Machine::LabelOffset(a, counter);
-    std::atomic<bool> ended{false};
-    std::thread stopper([&] {
-      while (*static_cast<volatile Word*>(HostPtr(count)) < 100000 && !ended) std::this_thread::yield();
-      VMContext::RequestStop();
-    });
-    const int result = m.ctx.Run();
-    ended = true;
-    stopper.join();
-    VMContext::ClearStopRequest();
-    ASSERT_EQ(result, VMContext::kFault);
+    ASSERT_EQ(RunUntilStopped(m, count), VMContext::kFault);
     EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::Stopped);
     EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, call));
     EXPECT_GE(LoadWord(count), 100000);
