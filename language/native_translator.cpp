@@ -76,6 +76,8 @@ void NativeTranslator::Release() {
   decoded_.clear();
   coldRanges_.clear();
   homes_.clear();
+  imageHomes_.clear();
+  prologue_ = 0;
 }
 
 int NativeTranslator::Build(Addr start, uint32_t length, Mode mode) {
@@ -110,20 +112,32 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   for (const Decoded& d : decoded) facts.instructions.push_back({d.at, d.op, d.words, d.targets});
 
   x64::CodeBuilder b(facts);
+  std::optional<x64::OptimizingEmitter> emitter;
+  if (mode == Mode::Optimized) emitter.emplace(b);
   b.EmitTemplate(x64::kEntryStub, 0, 0, 0);
   const uint32_t exitRoutine = b.hot.Size();
+  if (emitter) emitter->StoreImageHomes(b.hot);  // every way out of the run passes here
   b.EmitTemplate(x64::kExitRoutine, 0, 0, 0);
+  uint32_t prologue = 0;
+  std::vector<std::pair<Addr, uint8_t>> imageHomes;
+  if (emitter && !emitter->imageHomes.empty()) {
+    prologue = emitter->EmitPrologue();
+    for (const auto& h : emitter->imageHomes) imageHomes.push_back({h.word, h.reg});
+  }
 
   const size_t count = facts.instructions.size();
   std::vector<uint32_t> hotOffset(count);
   std::vector<int32_t> reload(count, -1);
   std::vector<std::pair<uint32_t, size_t>> coldOwners;
   std::vector<HomeRange> homes;
-  if (mode == Mode::Optimized) {
-    x64::OptimizingEmitter emitter(b);
-    for (size_t i = 0; i < count; ++i) reload[i] = emitter.Emit(i, &hotOffset[i]);
-    coldOwners = std::move(emitter.coldOwners);
-    for (const x64::LoopRegion& r : emitter.regions) {
+  if (emitter) {
+    for (size_t i = 0; i < count; ++i) {
+      // Calls land on a fresh 16-byte line.
+      if (emitter->functionStarts[i]) while (b.hot.Size() % 16 != 0) b.hot.Byte(0x90);
+      reload[i] = emitter->Emit(i, &hotOffset[i]);
+    }
+    coldOwners = std::move(emitter->coldOwners);
+    for (const x64::LoopRegion& r : emitter->regions) {
       const x64::Instruction& last = facts.instructions[r.last];
       HomeRange h{facts.instructions[r.first].at, last.at + 4 * last.words, {}};
       for (const x64::Home& home : r.homes) h.homes.push_back({home.distance, home.reg});
@@ -179,6 +193,8 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
   nativeOffsets_ = std::move(hotOffset);
   decoded_ = std::move(decoded);
   homes_ = std::move(homes);
+  imageHomes_ = std::move(imageHomes);
+  prologue_ = prologue;
   for (auto [offset, index] : coldOwners) coldRanges_.emplace_back(coldStart + offset, decoded_[index].at);
   // Only now, with all code emitted from the untouched image, do the opcode
   // words become native addresses.
@@ -218,6 +234,11 @@ void NativeTranslator::WriteOutHomes(Addr instruction, const uint64_t* regs, con
     for (const auto& [distance, reg] : r.homes) StoreWord(sp - distance, static_cast<Word>(regs[reg]));
     for (const auto& [word, x] : r.words) StoreWord(word, static_cast<Word>(xmm[x]));
   }
+}
+
+void NativeTranslator::WriteOutImageHomes(uint64_t pc, const uint64_t* regs) const {
+  if (code_ == 0 || pc < code_ || pc >= uint64_t(code_) + size_) return;  // in a native: already written out
+  for (const auto& [word, reg] : imageHomes_) StoreWord(word, static_cast<Word>(regs[reg]));
 }
 
 uint32_t NativeTranslator::OpcodeAt(Addr instruction) const {

@@ -8,7 +8,9 @@
 // image writes as constants, and hands values that one instruction patches
 // into the next ones' operand words over in registers within a straight run
 // of code (the words are still written). Within loops that neither call nor
-// move SP, the hottest stack slots live in registers (see x64_code_builder.h).
+// move SP, the hottest stack slots live in registers (see x64_code_builder.h);
+// in recursive functions the operand words each call writes, and RET, live in
+// registers for the whole run (see x64_call_path.cpp).
 // A store that lands in any live image's instructions makes the run leave
 // with kDeoptimize; the context then continues on plain translations.
 #pragma once
@@ -64,6 +66,12 @@ class NativeTranslator {
   // left them (rax..r15, the low dwords of xmm0-15), writes out the stack
   // slots and operand words its loop region keeps in registers.
   void WriteOutHomes(Addr instruction, const uint64_t* regs, const uint32_t* xmm) const;
+  // After a fault at `pc` in this code, writes out the operand words that
+  // live in registers for the whole run.
+  void WriteOutImageHomes(uint64_t pc, const uint64_t* regs) const;
+  // Where a run enters this code when it keeps operand words in registers
+  // (it goes on at the native address passed along), or 0.
+  uint64_t Prologue() const { return prologue_ == 0 ? 0 : uint64_t(code_) + prologue_; }
 
   // Native lengths in bytes of the templates, computed once per process.
   static uint32_t NativeLength(uint32_t entry);
@@ -96,6 +104,8 @@ class NativeTranslator {
   std::vector<std::pair<uint32_t, Addr>> coldRanges_;  // start offset of a stub, its instruction
   uint32_t coldStart_ = 0, coldEnd_ = 0;
   std::vector<HomeRange> homes_;
+  std::vector<std::pair<Addr, uint8_t>> imageHomes_;  // operand word, register
+  uint32_t prologue_ = 0;
 };
 
 }  // namespace tv

@@ -321,10 +321,12 @@ int VMContext::Run() {
 }
 
 int VMContext::RunNative(ExecutableImage& image) {
-  using Entry = int (*)(uint64_t nativeTarget);
+  using Entry = int (*)(uint64_t nativeTarget, uint64_t resume);
   auto entry = reinterpret_cast<Entry>(static_cast<uintptr_t>(own_->Code()));
   while (true) {
-    int result = entry(image.translator()->NativeAddressOf(IP()));
+    const NativeTranslator* t = image.translator();
+    const uint64_t target = t->NativeAddressOf(IP());
+    int result = t->Prologue() != 0 ? entry(t->Prologue(), target) : entry(target, 0);
     if (result == NativeTranslator::kStopped) {
       fault_ = {FaultKind::Stopped, IP(), 0};
       return kFault;
@@ -359,6 +361,7 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
     op = translator->OpcodeAt(f.instruction);
     // What a loop kept in registers is the script's memory as of the fault.
     translator->WriteOutHomes(f.instruction, guard.regs, guard.xmm);
+    translator->WriteOutImageHomes(guard.pc, guard.regs);
     sp = static_cast<Addr>(guard.rbx);
     Addr before = sp;
     if (guard.signal == SIGILL && IsStopTrap(guard.pc)) {

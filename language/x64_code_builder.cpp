@@ -164,6 +164,7 @@ OptimizingEmitter::OptimizingEmitter(CodeBuilder& builder) : b_(builder), a_(bui
   }
   uint32_t own = ScriptMemory::Instance().SizeOf(f_.start);
   ownEnd_ = static_cast<Addr>(f_.start + std::max(own, f_.length));
+  FindImageHomes();
   FindRegions();
   FindRedundantPolls();
 }
@@ -253,6 +254,10 @@ void OptimizingEmitter::FindRegions() {
     }
   };
   static constexpr Reg kHomeRegs[] = {R14, R13, R12, RBP, RSI, R11};
+  std::vector<Reg> homeRegs;  // those no image-wide home takes
+  for (Reg r : kHomeRegs) {
+    if (!ImageHomeReg(r)) homeRegs.push_back(r);
+  }
   for (size_t s = 0; s < count;) {
     if (!eligible(s)) {
       ++s;
@@ -300,7 +305,7 @@ void OptimizingEmitter::FindRegions() {
         Addr w = x.at + 4 * (o + 1);
         if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
         Addr d = Constant(w);
-        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
+        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0 || ImageHomeOf(d) >= 0) continue;
         auto it = std::find_if(written.begin(), written.end(), [&](auto& w) { return w.first == d; });
         if (it == written.end()) {
           written.push_back({d, depth[k - s]});
@@ -325,12 +330,12 @@ void OptimizingEmitter::FindRegions() {
     }
     std::vector<Addr> words;
     for (size_t k = 0; pointerStores && k < written.size() && k < 16; ++k) words.push_back(written[k].first);
-    if (loops && !uses.empty()) {
+    if (loops && !uses.empty() && !homeRegs.empty()) {
       std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
       LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
       for (size_t k = 0; k < words.size(); ++k) r.words.push_back({words[k], static_cast<int>(k)});
-      for (size_t h = 0; h < uses.size() && h < std::size(kHomeRegs); ++h) {
-        r.homes.push_back({uses[h].first, kHomeRegs[h]});
+      for (size_t h = 0; h < uses.size() && h < homeRegs.size(); ++h) {
+        r.homes.push_back({uses[h].first, homeRegs[h]});
         r.minDistance = std::min(r.minDistance, uses[h].first);
         r.maxDistance = std::max(r.maxDistance, uses[h].first);
       }
@@ -421,18 +426,31 @@ void OptimizingEmitter::WindowCheck(Assembler& a, Mem target) {
 }
 
 void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
-  if (region_ == nullptr || OwnData(source)) {
+  const bool images = !imageHomes.empty();
+  if (images && region_ == nullptr && source.absolute && !OwnData(source)) {
+    if (int h = ImageHomeOf(static_cast<Addr>(source.disp)); h >= 0) {
+      a_.Mov(dst, static_cast<Reg>(h));
+      return;
+    }
+    if (TouchesImageHome(static_cast<Addr>(source.disp), 4)) StoreImageHomes(a_);
+    a_.Mov(dst, source);
+    return;
+  }
+  if ((region_ == nullptr && !images) || OwnData(source)) {
     a_.Mov(dst, source);
     return;
   }
   // A homed slot or a homed operand word: written out first.
   uint32_t cold = ColdHere();
-  StoreHomes(b_.cold);
+  if (region_ != nullptr) StoreHomes(b_.cold);
+  StoreImageHomes(b_.cold);
   b_.cold.Mov(dst, source);
   uint32_t field = b_.cold.JmpRel32();
-  WindowCheck(a_, source);
-  b_.JccCold(kBelow, cold);
-  if (!region_->words.empty()) {
+  if (region_ != nullptr) {
+    WindowCheck(a_, source);
+    b_.JccCold(kBelow, cold);
+  }
+  if (images || !region_->words.empty()) {
     if (source.absolute) {
       a_.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
     } else {
@@ -474,6 +492,7 @@ bool OptimizingEmitter::Patched(Addr w) const {
 OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
   Addr w = at_ + 4 * n;
   if (!Patched(w)) return {true, Constant(w), scratch};
+  if (int h = ImageHomeOf(w); h >= 0) return {false, 0, static_cast<Reg>(h)};
   for (Reg r : kHolders) {
     if (held_[r] == w) return {false, 0, r};
   }
@@ -610,9 +629,11 @@ void OptimizingEmitter::CheckedStore(Mem target, Value src, bool increment, bool
   auto leave = [&](bool homesOut) {
     uint32_t at = ColdHere();
     if (region_ != nullptr && !homesOut) StoreHomes(b_.cold);
+    StoreImageHomes(b_.cold);  // the exit writes them out again: as the store left them
     store(b_.cold);
     b_.cold.Lea(RDI, target);
     b_.cold.Mov(Mem::Abs(f_.patchedAt), RDI);
+    LoadImageHomes(b_.cold);
     b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
     return at;
   };
@@ -668,13 +689,13 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
   for (Reg r : kHolders) {  // whatever the store overlaps is stale
     if (held_[r] != 0 && uint64_t(held_[r]) + 4 > slot && held_[r] < uint64_t(slot) + 4) held_[r] = 0;
   }
-  if (!(slot - f_.start < f_.length) || (slot & 3) != 0) return;
+  if (!(slot - f_.start < f_.length) || (slot & 3) != 0 || ImageHomeOf(slot) >= 0) return;
   int owner = f_.IndexHolding(slot);
   if (owner <= static_cast<int>(i_) || f_.instructions[owner].at == slot) return;
-  bool native = false;
   for (int k = static_cast<int>(i_) + 1; k <= owner; ++k) {
     if (blockStart_[k]) return;  // another way in: the value must come from memory there
-    if (k < owner && f_.instructions[k].op == Code(Op::CALLUF)) native = true;
+    // A native may write the word: after it the value comes from memory.
+    if (k < owner && f_.instructions[k].op == Code(Op::CALLUF)) return;
   }
   const LoopRegion* later = regionOf_[owner] >= 0 ? &regions[regionOf_[owner]] : nullptr;
   if (IsHome(src) && held_[src] == 0 && later == region_ && HomeKeptUntil(owner)) {
@@ -704,7 +725,7 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     return false;
   };
   for (Reg r : kPool) {
-    if (held_[r] == 0 && !(native && CallerSaved(r)) && !homeOf(region_, r) && !homeOf(later, r)) {
+    if (held_[r] == 0 && !homeOf(region_, r) && !homeOf(later, r) && !ImageHomeReg(r)) {
       if (r != src) a_.Mov(r, src);
       held_[r] = slot;
       return;
@@ -728,7 +749,9 @@ void OptimizingEmitter::StoreResult(int n, Reg src) {
   }
   // Every fixed destination inside the region is an operand word that the
   // translation reads at run time, so it needs no check.
-  if (int x = XmmOf(d); x >= 0) {
+  if (int h = ImageHomeOf(d); h >= 0) {
+    if (h != src) a_.Mov(static_cast<Reg>(h), src);
+  } else if (int x = XmmOf(d); x >= 0) {
     a_.MovdToXmm(x, src);
   } else if (region_ != nullptr && !region_->words.empty() && (d & 3) != 0) {
     // Across two words, one of them perhaps at home in a register.
@@ -890,7 +913,7 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   }
   if (fused && !aliased) {  // the IF's own test, for ways in other than its compare
     Assembler::Label taken, on;
-    b_.cold.Mov(RAX, Mem::Abs(at_ + 4));
+    LoadOperandWord(b_.cold, RAX, at_ + 4);
     b_.cold.Test(RAX, RAX);
     b_.cold.Jcc(kNotEqual, on);
     ColdGo(f_.IndexAt(Constant(at_ + 8)));
@@ -952,7 +975,11 @@ void OptimizingEmitter::Body(size_t i) {
       break;
     }
     case Op::MOVSM:
-      StoreResult(2, ReadSlot(1, RAX));
+      // Straight into a register that is the word only where the load is a
+      // plain one: a checked one would change it before it could fault.
+      StoreResult(2, ReadSlot(1, Patched(at_ + 4) || Constant(at_ + 4) > f_.stackSpan || (Constant(at_ + 4) & 3) != 0
+                                     ? RAX
+                                     : ResultReg(2, RAX)));
       break;
     case Op::MOVMS:
       GuardedLoad(RAX, Address(1, RAX));
@@ -981,10 +1008,12 @@ void OptimizingEmitter::Body(size_t i) {
       StoreResult(2, RAX);
       break;
     }
-    case Op::MOVRETNUM:
-      a_.Mov(RAX, Mem::Abs(f_.ret));
-      StoreResult(1, RAX);
+    case Op::MOVRETNUM: {
+      const Reg t = ResultReg(1, RAX);
+      LoadOperandWord(a_, t, f_.ret);
+      StoreResult(1, t);
       break;
+    }
     case Op::ADD: case Op::SUB: case Op::AND: case Op::OR: case Op::XOR: {
       AluOp alu = x.op == Code(Op::ADD) ? kAdd : x.op == Code(Op::SUB) ? kSub : x.op == Code(Op::AND) ? kAnd
                 : x.op == Code(Op::OR) ? kOr : kXor;
@@ -1000,18 +1029,19 @@ void OptimizingEmitter::Body(size_t i) {
         // them as they are; no flags of it are read.
         Value x1 = Operand(1, RAX), y = Operand(2, RCX);
         const bool add = alu == kAdd;
+        const Reg sum = ResultReg(3, RAX);
         if (!x1.imm && x1.reg != RAX && (y.imm || add)) {
           if (y.imm) {
-            a_.Lea(RAX, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
+            a_.Lea(sum, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
           } else {
-            a_.LeaSum(RAX, x1.reg, y.reg);
+            a_.LeaSum(sum, x1.reg, y.reg);
           }
-          StoreResult(3, RAX);
+          StoreResult(3, sum);
           break;
         }
         if (add && x1.imm && !y.imm) {
-          a_.Lea(RAX, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
-          StoreResult(3, RAX);
+          a_.Lea(sum, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
+          StoreResult(3, sum);
           break;
         }
         intoRax(x1);
@@ -1115,7 +1145,9 @@ void OptimizingEmitter::Body(size_t i) {
         for (Reg r : kHolders) {
           if (held_[r] == word) held_[r] = 0;
         }
-        if (int xmm = XmmOf(word); xmm >= 0) {
+        if (int h = ImageHomeOf(word); h >= 0) {
+          a_.Mov(static_cast<Reg>(h), RAX);
+        } else if (int xmm = XmmOf(word); xmm >= 0) {
           a_.MovdToXmm(xmm, RAX);
         } else {
           a_.Mov(Mem::Abs(word), RAX);
@@ -1192,7 +1224,7 @@ void OptimizingEmitter::Body(size_t i) {
       break;
     }
     case Op::PUSHM:
-      a_.Mov(RAX, Address(1, RAX));
+      GuardedLoad(RAX, Address(1, RAX));
       a_.Mov(Mem::At(RBX), RAX);
       a_.AluImm(kAdd, RBX, 4);
       break;
@@ -1212,6 +1244,7 @@ void OptimizingEmitter::Body(size_t i) {
       }
       a_.Alu(kCmp, RBX, Mem::Abs(f_.stackLow));
       Trap(kBelow);
+      if (x.op == Code(Op::SUBSP) && v.imm && DropStaysBelowTop(v.value)) break;
       a_.Alu(kCmp, RBX, Mem::Abs(f_.stackHigh));
       Trap(kAbove);
       break;
@@ -1282,7 +1315,13 @@ void OptimizingEmitter::Body(size_t i) {
       b_.JccCold(kEqual, stop);
       if (x.op == Code(Op::RETURNNUM)) {
         Value v = Operand(1, RCX);
-        if (v.imm) {
+        if (int h = ImageHomeOf(f_.ret); h >= 0) {
+          if (v.imm) {
+            a_.MovImm(static_cast<Reg>(h), v.value);
+          } else if (v.reg != h) {
+            a_.Mov(static_cast<Reg>(h), v.reg);
+          }
+        } else if (v.imm) {
           a_.MovImm(Mem::Abs(f_.ret), v.value);
         } else {
           a_.Mov(Mem::Abs(f_.ret), v.reg);
@@ -1316,14 +1355,19 @@ void OptimizingEmitter::Body(size_t i) {
       }
       if (fn.imm) a_.MovImm(RAX, fn.value);
       a_.Mov(Mem::Abs(f_.sp), RBX);
+      StoreImageHomes(a_);
       // Open host calls may have left rsp off the 16-byte alignment.
       a_.Mov64(R14, RSP);
       a_.AndImm8_64(RSP, -16);
       a_.CallReg(RAX);
       a_.Mov64(RSP, R14);
+      LoadImageHomes(a_);
       a_.Mov(RBX, Mem::Abs(f_.sp));
       DropCallerSaved();
       StoreResult(3, RAX);
+      if (!imageHomes.empty()) {  // the native may have moved SP, or the stack
+        StackSoundOrGo(LeaveForPlain(next_));
+      }
       break;
     }
     default:  // HALT, XALT: control leaves through the table

@@ -122,6 +122,19 @@ class OptimizingEmitter {
   // Which instruction each piece of cold code belongs to: cold offset and
   // instruction index, ascending.
   std::vector<std::pair<uint32_t, size_t>> coldOwners;
+  // Operand words of recursive functions that live in a register wherever
+  // the image's code runs (x64_call_path.cpp).
+  struct ImageHome {
+    Addr word;
+    Reg reg;
+  };
+  std::vector<ImageHome> imageHomes;
+  std::vector<bool> functionStarts;  // per instruction: where calls go (and the first)
+  void StoreImageHomes(Assembler& a) const;
+  void LoadImageHomes(Assembler& a) const;
+  // Where the run enters an image with such words, in the hot code: loads
+  // them and goes on at the native address in rsi. Returns its offset.
+  uint32_t EmitPrologue();
 
  private:
   struct Value {
@@ -154,6 +167,15 @@ class OptimizingEmitter {
   void GoIf(Cond c, int target);         // jcc from hot code
   bool Inside(int target) const;
   void FindRegions();
+  void FindImageHomes();
+  int ImageHomeOf(Addr word) const;      // its register, or -1
+  bool ImageHomeReg(Reg r) const;
+  bool TouchesImageHome(Addr a, uint32_t bytes) const;
+  void LoadOperandWord(Assembler& a, Reg dst, Addr word);
+  Reg ResultReg(int n, Reg otherwise) const;
+  bool DropStaysBelowTop(uint32_t bytes) const;
+  void StackSoundOrGo(uint32_t coldOffset);
+  uint32_t LeaveForPlain(Addr ip);
   void FindRedundantPolls();
   bool FusesWithNext() const;
   int JumpAfterIf() const;

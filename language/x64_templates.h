@@ -89,7 +89,9 @@ constexpr uint16_t REL(int n) { return static_cast<uint16_t>(0xFC00 + n); }
 #define TVX_COMPARE(setcc) \
   TVX_LD_ECX(1), 0x31, 0xC0, 0x3B, 0x0C, 0x25, W(2), 0x0F, setcc, 0xC0, TVX_LD_EDX(3), TVX_ST
 
-// Entered from the host with the native address to resume in rdi; saves
+// Entered from the host with the native address to resume in rdi (or the
+// prologue of an image that keeps words in registers, and that address in
+// rsi); saves
 // the callee-saved registers the code uses, keeps rsp 16-byte aligned and
 // r15 at that height: script calls made as host calls sit below it.
 inline constexpr uint16_t kEntryStub[] = {

@@ -42,25 +42,41 @@ int32_t StackWriter(int32_t* args) {
   return Mix(args);
 }
 
+// Writes its second argument into the image word its first names, unless
+// that is an opcode word: as a plug-in may patch a script's operand.
+int32_t WordWriter(int32_t* args) {
+  const Addr at = static_cast<Addr>(args[0]);
+  const uint32_t word = (at - gSeen.image) / 4;
+  if ((at & 3) == 0 && at >= gSeen.image && word < gSeen.opcode.size() && !gSeen.opcode[word]) {
+    StoreWord(at, args[1]);
+  }
+  return Mix(args);
+}
+
 // Globals: 0..15 take any value, 16..19 count loops, 20..23 hold pointers
 // to general globals.
 constexpr int kGeneral = 16, kCounters = 16, kPointers = 20, kGlobals = 24;
 
 class ProgramGenerator {
  public:
-  explicit ProgramGenerator(uint32_t seed) : rng_(seed) {}
+  // `recursive`: functions also call themselves, at depths a global budget
+  // bounds, halting and faulting at chosen depths.
+  explicit ProgramGenerator(uint32_t seed, bool recursive = false) : rng_(seed), recursive_(recursive) {}
 
   Assembler Generate() {
     static const Addr stubs[] = {NativeFunctions::Instance().Register(Mix), NativeFunctions::Instance().Register(Probe),
-                                 NativeFunctions::Instance().Register(StackWriter)};
+                                 NativeFunctions::Instance().Register(StackWriter),
+                                 NativeFunctions::Instance().Register(WordWriter)};
     stubs_ = stubs;
     data_ = a_.NewLabel();
     int count = 1 + Pick(5);
     for (int i = 0; i < count; ++i) fns_.push_back({a_.NewLabel(), i == 0 ? 0 : Pick(4), Pick(5), Chance(60)});
+    if (recursive_) a_.Emit(Op::MOV, {Imm(4 + Pick(60)), Global(kGlobals)});
     a_.Emit(Op::JMP, {Ref(fns_[0].entry)});
     for (size_t i = 0; i < fns_.size(); ++i) Function(static_cast<int>(i));
     a_.Bind(data_);
     for (int g = 0; g < kGlobals; ++g) a_.Raw(g >= kPointers ? Ref(data_, 4 * Pick(kGeneral)) : Imm(Interesting()));
+    if (recursive_) a_.Raw(Imm(0));  // the budget
     return std::move(a_);
   }
 
@@ -86,6 +102,7 @@ class ProgramGenerator {
   // or returns it as an immediate.
   Operand Source(Label consumer, int k, int depth) {
     if (Chance(30)) return Imm(Interesting());
+    if (recursive_) written_.push_back(OperandOf(consumer, k));
     Expr(OperandOf(consumer, k), depth);
     return Imm(static_cast<uint32_t>(rng_()));  // overwritten before use
   }
@@ -141,6 +158,7 @@ class ProgramGenerator {
   }
 
   bool Call() {
+    if (recursive_ && Chance(50)) return SelfCall();
     if (current_ + 1 >= static_cast<int>(fns_.size())) return false;
     const int target = current_ + 1 + Pick(static_cast<int>(fns_.size()) - current_ - 1);
     const int params = fns_[target].params;
@@ -160,6 +178,7 @@ class ProgramGenerator {
   }
 
   void Native(Operand dst, int depth) {
+    if (recursive_) return RecursiveNative(dst);
     Label call = a_.NewLabel();
     a_.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
     Push();
@@ -330,6 +349,58 @@ class ProgramGenerator {
     }
   }
 
+  // Calls the function itself while the budget lasts, and at a chosen
+  // budget halts or divides by zero first.
+  bool SelfCall() {
+    const Operand budget = Global(kGlobals);
+    Label cmp = a_.NewLabel(), branch = a_.NewLabel(), skip = a_.NewLabel();
+    a_.Emit(Op::DEC, {budget});
+    if (Chance(30)) {
+      Label eq = a_.NewLabel(), test = a_.NewLabel(), over = a_.NewLabel();
+      a_.Emit(Op::MOVM, {budget, OperandOf(eq, 1)});
+      a_.Bind(eq);
+      a_.Emit(Op::CMPEQ, {Imm(0), Imm(Pick(8)), OperandOf(test, 1)});
+      a_.Bind(test);
+      a_.Emit(Op::IF, {Imm(0), Ref(over)});
+      if (Chance(70)) {
+        a_.Emit(Op::HALT);
+      } else {
+        a_.Emit(Op::DIV, {Global(Pick(kGeneral)), Imm(0), Global(Pick(kGeneral))});
+      }
+      a_.Bind(over);
+    }
+    a_.Emit(Op::MOVM, {budget, OperandOf(cmp, 1)});
+    a_.Bind(cmp);
+    a_.Emit(Op::CMPAB, {Imm(0), Imm(0), OperandOf(branch, 1)});
+    a_.Bind(branch);
+    a_.Emit(Op::IF, {Imm(0), Ref(skip)});
+    for (int i = 0; i < fn().params; ++i) Push();
+    a_.Emit(Op::CALL, {Ref(fn().entry)});
+    a_.Emit(Op::SUBSP, {Imm(4 * fn().params)});
+    pushed_ -= 4 * fn().params;
+    a_.Bind(skip);
+    return true;
+  }
+
+  // A native of the four, the last of which writes an operand word that
+  // the program patches.
+  void RecursiveNative(Operand dst) {
+    const int stub = Pick(4);
+    Label call = a_.NewLabel();
+    a_.Emit(Op::LEAS, {Imm(0), OperandOf(call, 2)});
+    if (stub == 3 && !written_.empty()) {
+      a_.Emit(Op::PUSH, {written_[Pick(static_cast<int>(written_.size()))]});
+      pushed_ += 4;
+    } else {
+      Push();
+    }
+    Push();
+    a_.Bind(call);
+    a_.Emit(Op::CALLUF, {Imm(stubs_[stub]), Imm(0), dst});
+    a_.Emit(Op::SUBSP, {Imm(8)});
+    pushed_ -= 8;
+  }
+
   void Function(int index) {
     current_ = index;
     pushed_ = 0;
@@ -354,6 +425,8 @@ class ProgramGenerator {
   Label data_;
   const Addr* stubs_ = nullptr;
   std::vector<Label> loopWords_;  // compares inside loops, for pointers aimed at their operands
+  bool recursive_;
+  std::vector<Operand> written_;  // operand words the program patches
   std::vector<Fn> fns_;
   int current_ = 0;
   uint32_t pushed_ = 0;
@@ -397,34 +470,56 @@ std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine
   return out;
 }
 
+// Runs one generated program on both engines, which must agree; counts
+// how it ended.
+void ExpectAgreement(uint32_t seed, bool recursive, int* finished, int* faulted, int* halts) {
+  Assembler program = ProgramGenerator(seed, recursive).Generate();
+  Machine m(4096);
+  std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+  const std::vector<uint64_t> probes = gSeen.log;
+  std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+  ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
+  ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
+  for (size_t i = 0; i < interpreted.size(); ++i) {
+    const Snapshot &x = interpreted[i], &y = translated[i];
+    ASSERT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
+    ASSERT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
+    ASSERT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
+    for (size_t w = 0; w < x.image.size(); ++w) ASSERT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
+  }
+  *halts += static_cast<int>(interpreted.size()) - 1;
+  (interpreted.back().result == 0 ? *finished : *faulted)++;
+}
+
 TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   int finished = 0, faulted = 0, halts = 0;
   for (uint32_t seed = 1; seed <= 600; ++seed) {
-    Assembler program = ProgramGenerator(seed).Generate();
-    Machine m(4096);
-    std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
-    const std::vector<uint64_t> probes = gSeen.log;
-    std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
-    ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
-    ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
-    for (size_t i = 0; i < interpreted.size(); ++i) {
-      const Snapshot &x = interpreted[i], &y = translated[i];
-      ASSERT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
-      ASSERT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
-      for (size_t w = 0; w < x.image.size(); ++w) ASSERT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
-    }
-    halts += static_cast<int>(interpreted.size()) - 1;
-    (interpreted.back().result == 0 ? finished : faulted)++;
+    ExpectAgreement(seed, false, &finished, &faulted, &halts);
+    if (HasFatalFailure()) return;
   }
   // The generator must exercise the machine, not just fault early.
   EXPECT_GT(finished, 250);
   EXPECT_GT(halts, 300);
+  RecordProperty("finished", finished);
+  RecordProperty("faulted", faulted);
+}
+
+// Recursion: calls at random depths, halts and faults deep inside, natives
+// that hash, write the stack or patch an operand word at every level.
+TEST(VmDifferential, EnginesAgreeOnRecursivePrograms) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  int finished = 0, faulted = 0, halts = 0;
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    ExpectAgreement(seed, true, &finished, &faulted, &halts);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(finished, 150);
+  EXPECT_GT(halts, 3000);
   RecordProperty("finished", finished);
   RecordProperty("faulted", faulted);
 }

@@ -3,9 +3,7 @@
 
 #include <climits>
 #include <algorithm>
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include "language/native_functions.h"
 #include "tests/support/machine.h"
@@ -436,17 +434,7 @@ TEST_P(VmFaultTest, AStopRequestFromAnotherThreadEndsAScriptThatNeverEnds) {
     Machine m;
     ASSERT_EQ(m.Load(a, GetParam()), 0);
     const Addr sp = m.ctx.SP();
-    const Addr count = m.image + Machine::LabelOffset(a, counter);
-    std::atomic<bool> ended{false};
-    std::thread stopper([&] {
-      // Once the script is well under way.
-      while (*static_cast<volatile Word*>(HostPtr(count)) < 100000 && !ended) std::this_thread::yield();
-      VMContext::RequestStop();
-    });
-    const int result = m.ctx.Run();
-    ended = true;
-    stopper.join();
-    VMContext::ClearStopRequest();
+    const int result = RunUntilStopped(m, m.image + Machine::LabelOffset(a, counter));
     ASSERT_EQ(result, VMContext::kFault);
     const VMFault& f = m.ctx.LastFault();
     EXPECT_EQ(f.kind, FaultKind::Stopped);

@@ -1,9 +1,11 @@
 // A context with one loaded image, for running assembled programs in tests.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "language/native_translator.h"
 #include "language/vm_context.h"
@@ -48,5 +50,20 @@ class Machine {
   Addr image = 0;
   std::unique_ptr<ExecutableImage> exe;
 };
+
+// Runs the machine until a stop that another thread requests once the word
+// at `count` has reached 100000, and clears the request; Run's result.
+inline int RunUntilStopped(Machine& m, Addr count) {
+  std::atomic<bool> ended{false};
+  std::thread stopper([&] {
+    while (*static_cast<volatile Word*>(HostPtr(count)) < 100000 && !ended) std::this_thread::yield();
+    VMContext::RequestStop();
+  });
+  const int result = m.ctx.Run();
+  ended = true;
+  stopper.join();
+  VMContext::ClearStopRequest();
+  return result;
+}
 
 }  // namespace tv::test
