@@ -127,7 +127,7 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
       const x64::Instruction& last = facts.instructions[r.last];
       HomeRange h{facts.instructions[r.first].at, last.at + 4 * last.words, {}};
       for (const x64::Home& home : r.homes) h.homes.push_back({home.distance, home.reg});
-      for (const x64::WordHome& word : r.words) h.words.push_back({word.word, word.xmm});
+      for (const x64::WordHome& word : r.words) h.words.push_back({word.word, word.xmm >= 0 ? word.xmm : -1 - word.reg});
       homes.push_back(std::move(h));
     }
   } else {
@@ -216,7 +216,7 @@ void NativeTranslator::WriteOutHomes(Addr instruction, const uint64_t* regs, con
     if (instruction < r.first || instruction >= r.end) continue;
     const Addr sp = static_cast<Addr>(regs[3]);  // rbx
     for (const auto& [distance, reg] : r.homes) StoreWord(sp - distance, static_cast<Word>(regs[reg]));
-    for (const auto& [word, x] : r.words) StoreWord(word, static_cast<Word>(xmm[x]));
+    for (const auto& [word, x] : r.words) StoreWord(word, static_cast<Word>(x >= 0 ? xmm[x] : regs[-1 - x]));
   }
 }
 

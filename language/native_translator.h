@@ -72,7 +72,7 @@ class NativeTranslator {
   struct HomeRange {  // a loop region's instructions and its homed slots
     Addr first, end;
     std::vector<std::pair<uint32_t, uint8_t>> homes;  // SP distance, register
-    std::vector<std::pair<Addr, int>> words;         // operand word, xmm register
+    std::vector<std::pair<Addr, int>> words;         // operand word, xmm register or -1 - general register
   };
   struct Decoded {
     Addr at;

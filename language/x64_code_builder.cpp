@@ -252,7 +252,6 @@ void OptimizingEmitter::FindRegions() {
         return false;
     }
   };
-  static constexpr Reg kHomeRegs[] = {R14, R13, R12, RBP, RSI, R11};
   for (size_t s = 0; s < count;) {
     if (!eligible(s)) {
       ++s;
@@ -260,56 +259,29 @@ void OptimizingEmitter::FindRegions() {
     }
     size_t e = s;
     while (e + 1 < count && eligible(e + 1)) ++e;
+    // How many of the region's loops each instruction lies in.
     bool loops = false;
-    std::vector<std::pair<uint32_t, uint32_t>> uses;  // distance, count
-    for (size_t k = s; k <= e; ++k) {
-      const Instruction& x = f_.instructions[k];
-      const OpcodeInfo& info = kOpcodes[x.op];
-      int n = x.op == Code(Op::IF) ? 2 : x.op == Code(Op::JMP) ? 1 : 0;
-      if (n > 0) {
-        int t = target(k, n);
-        loops |= t >= static_cast<int>(s) && t <= static_cast<int>(k);
-      }
-      for (int o = 0; o < info.operands; ++o) {
-        Addr w = x.at + 4 * (o + 1);
-        if (info.kinds[o] != OperandKind::O || Patched(w)) continue;
-        uint32_t d = Constant(w);
-        if (d < 4 || d > f_.stackSpan || (d & 3) != 0) continue;
-        auto it = std::find_if(uses.begin(), uses.end(), [&](auto& u) { return u.first == d; });
-        if (it == uses.end()) {
-          uses.push_back({d, 1});
-        } else {
-          ++it->second;
-        }
-      }
-    }
-    // The aligned operand words the region's fixed destinations patch, those
-    // of the innermost loops first.
     std::vector<uint32_t> depth(e - s + 1, 0);
     for (size_t k = s; k <= e; ++k) {
       int n = f_.instructions[k].op == Code(Op::IF) ? 2 : f_.instructions[k].op == Code(Op::JMP) ? 1 : 0;
       int t = n > 0 ? target(k, n) : -1;
       if (t < static_cast<int>(s) || t > static_cast<int>(k)) continue;
+      loops = true;
       for (size_t m = static_cast<size_t>(t); m <= k; ++m) ++depth[m - s];
     }
-    std::vector<std::pair<Addr, uint32_t>> written;  // word, depth of its deepest writer
-    for (size_t k = s; k <= e; ++k) {
-      const Instruction& x = f_.instructions[k];
-      const OpcodeInfo& info = kOpcodes[x.op];
-      for (int o = 0; o < info.operands; ++o) {
-        Addr w = x.at + 4 * (o + 1);
-        if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
-        Addr d = Constant(w);
-        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0) continue;
-        auto it = std::find_if(written.begin(), written.end(), [&](auto& w) { return w.first == d; });
-        if (it == written.end()) {
-          written.push_back({d, depth[k - s]});
-        } else {
-          it->second = std::max(it->second, depth[k - s]);
-        }
+    // The fixed stack slots it names, and the aligned operand words its
+    // fixed destinations patch.
+    std::vector<RegionCandidate> slots, written;
+    auto note = [](std::vector<RegionCandidate>& list, uint32_t key, uint32_t d, bool copy) {
+      auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.key == key; });
+      if (it == list.end()) {
+        list.push_back({key, d, 1, copy});
+      } else {
+        it->depth = std::max(it->depth, d);
+        ++it->uses;
+        it->copy &= copy;
       }
-    }
-    std::stable_sort(written.begin(), written.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    };
     // Moving a value into an xmm register costs about what a store does but
     // goes one a cycle, while stores only crowd the store buffer where the
     // loop also stores through pointers, which may miss the cache. So words
@@ -320,20 +292,23 @@ void OptimizingEmitter::FindRegions() {
       const OpcodeInfo& info = kOpcodes[x.op];
       pointerStores |= x.op == Code(Op::MOVMM) || x.op == Code(Op::INC) || x.op == Code(Op::DEC);
       for (int o = 0; o < info.operands; ++o) {
-        pointerStores |= info.kinds[o] == OperandKind::D && Patched(x.at + 4 * (o + 1));
+        Addr w = x.at + 4 * (o + 1);
+        if (Patched(w)) {
+          pointerStores |= info.kinds[o] == OperandKind::D;
+          continue;
+        }
+        uint32_t d = Constant(w);
+        if (info.kinds[o] == OperandKind::O && d >= 4 && d <= f_.stackSpan && (d & 3) == 0) {
+          note(slots, d, depth[k - s], false);
+        }
+        if (info.kinds[o] == OperandKind::D && f_.InRegion(d, 4) && (d & 3) == 0 && f_.IndexAt(d) < 0) {
+          note(written, d, depth[k - s], x.op == Code(Op::MOVSM));
+        }
       }
     }
-    std::vector<Addr> words;
-    for (size_t k = 0; pointerStores && k < written.size() && k < 16; ++k) words.push_back(written[k].first);
-    if (loops && !uses.empty()) {
-      std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    if (loops && !slots.empty()) {
       LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
-      for (size_t k = 0; k < words.size(); ++k) r.words.push_back({words[k], static_cast<int>(k)});
-      for (size_t h = 0; h < uses.size() && h < std::size(kHomeRegs); ++h) {
-        r.homes.push_back({uses[h].first, kHomeRegs[h]});
-        r.minDistance = std::min(r.minDistance, uses[h].first);
-        r.maxDistance = std::max(r.maxDistance, uses[h].first);
-      }
+      AssignRegionHomes(r, std::move(slots), std::move(written), pointerStores, 0);
       for (size_t k = s; k <= e; ++k) regionOf_[k] = static_cast<int>(regions.size());
       regions.push_back(std::move(r));
     }
@@ -366,20 +341,32 @@ bool OptimizingEmitter::IsHome(Reg r) const {
 
 void OptimizingEmitter::LoadHomes(Assembler& a) {
   for (const Home& h : region_->homes) a.Mov(h.reg, Mem::At(RBX, -static_cast<int32_t>(h.distance)));
-  for (const WordHome& h : region_->words) a.MovdToXmm(h.xmm, Mem::Abs(h.word));
+  for (const WordHome& h : region_->words) {
+    if (h.xmm < 0) {
+      a.Mov(h.reg, Mem::Abs(h.word));
+    } else {
+      a.MovdToXmm(h.xmm, Mem::Abs(h.word));
+    }
+  }
 }
 
 void OptimizingEmitter::StoreHomes(Assembler& a) {
   for (const Home& h : region_->homes) a.Mov(Mem::At(RBX, -static_cast<int32_t>(h.distance)), h.reg);
-  for (const WordHome& h : region_->words) a.MovdFromXmm(Mem::Abs(h.word), h.xmm);
+  for (const WordHome& h : region_->words) {
+    if (h.xmm < 0) {
+      a.Mov(Mem::Abs(h.word), h.reg);
+    } else {
+      a.MovdFromXmm(Mem::Abs(h.word), h.xmm);
+    }
+  }
 }
 
-int OptimizingEmitter::XmmOf(Addr word) const {
-  if (region_ == nullptr) return -1;
+const WordHome* OptimizingEmitter::WordHomeOf(Addr word) const {
+  if (region_ == nullptr) return nullptr;
   for (const WordHome& h : region_->words) {
-    if (h.word == word) return h.xmm;
+    if (h.word == word) return &h;
   }
-  return -1;
+  return nullptr;
 }
 
 // The homes' slots must lie in the stack, or the loads could fault where
@@ -410,6 +397,10 @@ bool OptimizingEmitter::OwnData(Mem m) const {
 // edi = address + 3 - lowest homed slot is below the slots' span + 3 when
 // the word touches a homed slot.
 void OptimizingEmitter::WindowCheck(Assembler& a, Mem target) {
+  if (region_->homes.empty()) {  // no slot at home: never a hit
+    a.Alu(kXor, RDI, RDI);
+    return;
+  }
   const uint32_t span = region_->maxDistance - region_->minDistance + 4;
   if (target.absolute) {
     a.MovImm(RDI, static_cast<uint32_t>(target.disp) + 3 + region_->maxDistance);
@@ -477,12 +468,24 @@ OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
   for (Reg r : kHolders) {
     if (held_[r] == w) return {false, 0, r};
   }
-  if (int x = XmmOf(w); x >= 0) {
-    a_.MovdFromXmm(scratch, x);
+  if (const WordHome* h = WordHomeOf(w); h != nullptr && h->xmm < 0) {
+    return {false, 0, h->reg};
+  } else if (h != nullptr) {
+    a_.MovdFromXmm(scratch, h->xmm);
   } else {
     a_.Mov(scratch, Mem::Abs(w));
   }
   return {false, 0, scratch};
+}
+
+// The general home of the word fixed destination operand n names, or eax.
+// Only a result made by one final instruction goes straight there: the home
+// must hold the word's old value until the instruction is done.
+Reg OptimizingEmitter::Dest(int n) const {
+  const Addr w = at_ + 4 * n;
+  if (Patched(w)) return RAX;
+  const WordHome* h = WordHomeOf(Constant(w));
+  return h != nullptr && h->xmm < 0 ? h->reg : RAX;
 }
 
 Reg OptimizingEmitter::InRegister(Value v, Reg scratch) {
@@ -669,6 +672,7 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     if (held_[r] != 0 && uint64_t(held_[r]) + 4 > slot && held_[r] < uint64_t(slot) + 4) held_[r] = 0;
   }
   if (!(slot - f_.start < f_.length) || (slot & 3) != 0) return;
+  if (const WordHome* h = WordHomeOf(slot); h != nullptr && h->xmm < 0) return;  // its home is read
   int owner = f_.IndexHolding(slot);
   if (owner <= static_cast<int>(i_) || f_.instructions[owner].at == slot) return;
   bool native = false;
@@ -696,13 +700,7 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
       }
     }
   }
-  auto homeOf = [](const LoopRegion* region, Reg r) {
-    if (region == nullptr) return false;
-    for (const Home& h : region->homes) {
-      if (h.reg == r) return true;
-    }
-    return false;
-  };
+  auto homeOf = [](const LoopRegion* region, Reg r) { return region != nullptr && region->Holds(r); };
   for (Reg r : kPool) {
     if (held_[r] == 0 && !(native && CallerSaved(r)) && !homeOf(region_, r) && !homeOf(later, r)) {
       if (r != src) a_.Mov(r, src);
@@ -728,8 +726,10 @@ void OptimizingEmitter::StoreResult(int n, Reg src) {
   }
   // Every fixed destination inside the region is an operand word that the
   // translation reads at run time, so it needs no check.
-  if (int x = XmmOf(d); x >= 0) {
-    a_.MovdToXmm(x, src);
+  if (const WordHome* h = WordHomeOf(d); h != nullptr && h->xmm < 0) {
+    if (h->reg != src) a_.Mov(h->reg, src);
+  } else if (h != nullptr) {
+    a_.MovdToXmm(h->xmm, src);
   } else if (region_ != nullptr && !region_->words.empty() && (d & 3) != 0) {
     // Across two words, one of them perhaps at home in a register.
     uint32_t cold = ColdHere();
@@ -855,7 +855,9 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   if (blockStart_[i]) held_.fill(0);
   region_ = regionOf_[i] >= 0 ? &regions[regionOf_[i]] : nullptr;
   if (region_ != nullptr && region_->first == i) {
-    for (const Home& h : region_->homes) held_[h.reg] = 0;
+    for (Reg r : kHolders) {
+      if (region_->Holds(r)) held_[r] = 0;
+    }
     if (i > 0) {
       switch (static_cast<Op>(f_.instructions[i - 1].op)) {
         case Op::JMP: case Op::RETURN: case Op::RETURNNUM: case Op::HALT: case Op::XALT: break;
@@ -932,7 +934,7 @@ void OptimizingEmitter::Body(size_t i) {
         CheckedStore(Mem::At(Operand(2, RDX).reg), v, false, false);
         break;
       }
-      StoreResult(2, InRegister(v, RAX));
+      StoreResult(2, InRegister(v, Dest(2)));
       break;
     }
     case Op::MOVM:
@@ -1000,18 +1002,19 @@ void OptimizingEmitter::Body(size_t i) {
         // them as they are; no flags of it are read.
         Value x1 = Operand(1, RAX), y = Operand(2, RCX);
         const bool add = alu == kAdd;
+        const Reg dst = Dest(3);
         if (!x1.imm && x1.reg != RAX && (y.imm || add)) {
           if (y.imm) {
-            a_.Lea(RAX, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
+            a_.Lea(dst, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
           } else {
-            a_.LeaSum(RAX, x1.reg, y.reg);
+            a_.LeaSum(dst, x1.reg, y.reg);
           }
-          StoreResult(3, RAX);
+          StoreResult(3, dst);
           break;
         }
         if (add && x1.imm && !y.imm) {
-          a_.Lea(RAX, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
-          StoreResult(3, RAX);
+          a_.Lea(dst, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
+          StoreResult(3, dst);
           break;
         }
         intoRax(x1);
@@ -1025,15 +1028,23 @@ void OptimizingEmitter::Body(size_t i) {
     case Op::MUL: {
       Value x1 = Operand(1, RAX), y = Operand(2, RCX);
       if (x1.imm && !y.imm) std::swap(x1, y);
+      const Reg dst = Dest(3);
       if (!x1.imm && y.imm) {
-        a_.ImulImm(RAX, x1.reg, y.value);
+        a_.ImulImm(dst, x1.reg, y.value);
+        StoreResult(3, dst);
+        break;
+      }
+      if (!x1.imm && !y.imm && dst != RAX && dst != y.reg) {
+        if (dst != x1.reg) a_.Mov(dst, x1.reg);
+        a_.Imul(dst, y.reg);
+        StoreResult(3, dst);
+        break;
+      }
+      intoRax(x1);
+      if (y.imm) {
+        a_.ImulImm(RAX, RAX, y.value);
       } else {
-        intoRax(x1);
-        if (y.imm) {
-          a_.ImulImm(RAX, RAX, y.value);
-        } else {
-          a_.Imul(RAX, y.reg);
-        }
+        a_.Imul(RAX, y.reg);
       }
       StoreResult(3, RAX);
       break;
@@ -1066,11 +1077,13 @@ void OptimizingEmitter::Body(size_t i) {
         a_.Mov(RAX, xr);
         a_.ShiftRightLogicalImm(RAX, 31);                   // round toward zero for negative x
         a_.Alu(kAdd, RDX, RAX);                             // edx = x / d
+        Reg result = RAX;
         if (which == Op::DIV) {
-          a_.Mov(RAX, RDX);
+          a_.Mov(result = Dest(3), RDX);
         } else {
           a_.ImulImm(RDX, RDX, 0u - d);
-          a_.LeaSum(RAX, xr, RDX);                          // eax = x % d
+          if (which == Op::MOD) result = Dest(3);
+          a_.LeaSum(result, xr, RDX);                       // x % d
           if (which == Op::MOD2) {
             Assembler::Label done;
             a_.Test(RAX, RAX);
@@ -1079,7 +1092,7 @@ void OptimizingEmitter::Body(size_t i) {
             a_.Bind(done);
           }
         }
-        StoreResult(3, RAX);
+        StoreResult(3, result);
         break;
       }
       binary([&](Value y) {
@@ -1115,8 +1128,10 @@ void OptimizingEmitter::Body(size_t i) {
         for (Reg r : kHolders) {
           if (held_[r] == word) held_[r] = 0;
         }
-        if (int xmm = XmmOf(word); xmm >= 0) {
-          a_.MovdToXmm(xmm, RAX);
+        if (const WordHome* h = WordHomeOf(word); h != nullptr && h->xmm < 0) {
+          a_.Mov(h->reg, RAX);
+        } else if (h != nullptr) {
+          a_.MovdToXmm(h->xmm, RAX);
         } else {
           a_.Mov(Mem::Abs(word), RAX);
         }

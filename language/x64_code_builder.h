@@ -89,24 +89,43 @@ class CodeBuilder {
 
 // A loop region: a run of instructions without calls, natives, halts,
 // returns, alts or SP changes, around a backward jump. Within it the stack
-// slots at `homes` live in registers and, where it also stores through
-// pointers, the operand words it patches in xmm registers; they are loaded
-// wherever the region is entered and written back wherever it is left (and by
-// the fault handler).
+// slots at `homes` and the operand words it patches live in registers (words
+// in xmm registers only where general ones ran out and the loop also stores
+// through pointers); they are loaded wherever the region is entered and
+// written back wherever it is left (and by the fault handler).
 struct Home {
   uint32_t distance;  // the slot is SP minus this
   Reg reg;
 };
-struct WordHome {  // a patched operand word kept in the low dword of an xmm register
+struct WordHome {  // a patched operand word kept in a register
   Addr word;
-  int xmm;
+  int xmm;  // its low dword, or -1: the word is in `reg`
+  Reg reg = RAX;
 };
 struct LoopRegion {
   size_t first, last;  // instruction indexes
   std::vector<Home> homes;
   uint32_t minDistance, maxDistance;
   std::vector<WordHome> words;
+  bool Holds(Reg r) const;  // a home of a slot or of a word
 };
+
+// What a region could keep in registers: each fixed stack slot it names and
+// each aligned operand word it patches, with how deep in its loops the
+// deepest use lies and how often it is named.
+struct RegionCandidate {
+  uint32_t key;  // SP distance of a slot, or address of a word
+  uint32_t depth, uses;
+  bool copy = false;  // a word only ever copied from a slot, whose home serves its readers
+};
+// The general registers a region may keep values in, best first, less the
+// `taken` ones (a mask of 1 << Reg) that the image holds for other values.
+std::vector<Reg> RegionRegisters(uint32_t taken);
+// Gives the region's deepest candidates the registers, slots before words
+// and copies last at the same depth; words left over go to xmm registers
+// where `xmmWords`.
+void AssignRegionHomes(LoopRegion& r, std::vector<RegionCandidate> slots, std::vector<RegionCandidate> words,
+                       bool xmmWords, uint32_t taken);
 
 // Emits the optimized code of each instruction in order; see
 // native_translator.h for what it assumes.
@@ -148,7 +167,8 @@ class OptimizingEmitter {
   void StoreHomes(Assembler& a);
   void EnterRegion(Assembler& a);        // checks the slots, loads the homes
   int HomeOf(int n) const;               // the home of stack operand n, or -1
-  int XmmOf(Addr word) const;            // the xmm home of an operand word, or -1
+  const WordHome* WordHomeOf(Addr word) const;  // the home of an operand word, or null
+  Reg Dest(int n) const;                 // where a one-instruction result for destination n goes
   bool IsHome(Reg r) const;
   void Go(int target);                   // jmp from hot code
   void GoIf(Cond c, int target);         // jcc from hot code
