@@ -397,6 +397,143 @@ std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine
   return out;
 }
 
+// Loops whose operand words live in registers until the loop is left: each
+// program below leaves its loop, faults in it or has its words read and
+// written through pointers at a chosen pass, and both engines must leave the
+// same memory behind.
+struct LoopWordsCase {
+  const char* name;
+  void (*build)(Assembler& a, int pass);
+};
+
+// for (i = 1; ; i++) { y = i * y; z = 100 / (i - pass); } with y and the
+// divisor patched into their instructions' own words.
+void ProductIntoItsOwnWordThenFault(Assembler& a, int pass) {
+  Label top = a.NewLabel(), mul = a.NewLabel(), sub = a.NewLabel(), div = a.NewLabel(), out = a.NewLabel();
+  Label n = a.NewLabel(), z = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(1), Imm(4)});
+  a.Emit(Op::MOV, {Imm(12), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
+  a.Bind(mul);
+  a.Emit(Op::MUL, {Imm(0), Imm(3), OperandOf(mul, 2)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(sub, 1)});
+  a.Bind(sub);
+  a.Emit(Op::SUB, {Imm(0), Imm(pass + 1), OperandOf(div, 2)});
+  a.Bind(div);
+  a.Emit(Op::DIV, {Imm(100), Imm(1), Ref(z)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  for (Label l : {n, z}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+}
+
+// Words written before and after a test that leaves the loop from the middle
+// of its body at the chosen pass.
+void LeaveFromTheMiddle(Assembler& a, int pass) {
+  Label top = a.NewLabel(), mul = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), add = a.NewLabel();
+  Label keep = a.NewLabel(), out = a.NewLabel(), early = a.NewLabel(), n = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(8)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(5), Imm(8)});
+  a.Emit(Op::MOV, {Imm(9), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
+  a.Bind(mul);
+  a.Emit(Op::MUL, {Imm(0), Imm(7), OperandOf(add, 2)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPEQ, {Imm(0), Imm(pass), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(keep)});
+  a.Emit(Op::JMP, {Ref(early)});
+  a.Bind(keep);
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(add, 1)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  a.Emit(Op::MOVM, {Ref(g), OperandOf(add, 1)});  // a word whose old value only memory had
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  a.Bind(early);  // outside the loop's code
+  a.Emit(Op::MOVS, {Imm(77), Imm(8)});
+  a.Emit(Op::JMP, {Ref(out)});
+  for (Label l : {n, g}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+}
+
+// Sums one of the loop's deferred words read through a pointer on every
+// pass and, at the last pass, stores through another pointer into the
+// instructions, between the write of a deferred word and its reader.
+void PointersAtDeferredWords(Assembler& a, int pass) {
+  Label top = a.NewLabel(), add = a.NewLabel(), sum = a.NewLabel(), test = a.NewLabel(), branch = a.NewLabel();
+  Label next = a.NewLabel(), late = a.NewLabel(), out = a.NewLabel(), n = a.NewLabel(), g = a.NewLabel();
+  Label h = a.NewLabel(), ptr = a.NewLabel(), ptr2 = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(pass), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add, 1)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(1000), OperandOf(late, 2)});
+  a.Emit(Op::MOVMMM, {Ref(ptr), OperandOf(sum, 1)});  // ADD.x as it stands
+  a.Emit(Op::MOVM, {Ref(g), OperandOf(sum, 2)});
+  a.Bind(sum);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(test, 1)});
+  a.Bind(test);
+  a.Emit(Op::CMPEQ, {Imm(0), Imm(pass), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(next)});
+  a.Emit(Op::MOVMM, {Imm(5), Ref(ptr2)});  // into the next ADD.x, rewritten at once
+  a.Bind(next);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(late, 1)});
+  a.Bind(late);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(h)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  for (Label l : {n, g, h}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  a.Bind(ptr);
+  a.Raw(OperandOf(add, 1));
+  a.Bind(ptr2);
+  a.Raw(OperandOf(late, 1));
+}
+
+TEST(VmDifferential, LoopWordsAgreeAtEveryWayOut) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  static const LoopWordsCase kCases[] = {
+      {"a product into its own word, then a fault", ProductIntoItsOwnWordThenFault},
+      {"leaving from the middle of the body", LeaveFromTheMiddle},
+      {"pointers at deferred words", PointersAtDeferredWords},
+  };
+  for (const LoopWordsCase& c : kCases) {
+    for (int pass = 1; pass <= 6; ++pass) {
+      Assembler program;
+      c.build(program, pass);
+      Machine m(4096);
+      const std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+      const std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+      EXPECT_TRUE(interpreted == translated) << c.name << ", pass " << pass;
+    }
+  }
+}
+
 TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   int finished = 0, faulted = 0, halts = 0;
