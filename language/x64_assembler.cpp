@@ -143,6 +143,7 @@ void Assembler::ImulImm(Reg dst, Reg src, uint32_t imm) {
 void Assembler::Test(Reg a, Reg b) { OpRR({0x85}, b, a); }
 
 void Assembler::Setcc(Cond c, Reg dst8) {
+  if (dst8 >= RSP) Byte(static_cast<uint8_t>(0x40 | (dst8 >> 3)));  // spl..dil need a REX too
   Byte(0x0F);
   Byte(static_cast<uint8_t>(0x90 | c));
   Byte(static_cast<uint8_t>(0xC0 | (dst8 & 7)));

@@ -70,7 +70,7 @@ class Assembler {
   void Imul(Reg dst, Mem src);
   void ImulImm(Reg dst, Reg src, uint32_t imm);
   void Test(Reg a, Reg b);
-  void Setcc(Cond c, Reg dst8);              // setcc on the low byte (rax..rbx only)
+  void Setcc(Cond c, Reg dst8);              // setcc on the low byte
   void IncDec(bool inc, Mem m);
   void Not(Reg r);
   void Neg(Reg r);

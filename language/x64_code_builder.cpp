@@ -261,14 +261,17 @@ void OptimizingEmitter::FindRegions() {
     while (e + 1 < count && eligible(e + 1)) ++e;
     // How many of the region's loops each instruction lies in.
     bool loops = false;
-    std::vector<uint32_t> depth(e - s + 1, 0);
+    std::vector<std::array<int, 2>> successors(e - s + 1, {-1, -1});
     for (size_t k = s; k <= e; ++k) {
-      int n = f_.instructions[k].op == Code(Op::IF) ? 2 : f_.instructions[k].op == Code(Op::JMP) ? 1 : 0;
+      const bool jump = f_.instructions[k].op == Code(Op::JMP);
+      int n = f_.instructions[k].op == Code(Op::IF) ? 2 : jump ? 1 : 0;
       int t = n > 0 ? target(k, n) : -1;
-      if (t < static_cast<int>(s) || t > static_cast<int>(k)) continue;
-      loops = true;
-      for (size_t m = static_cast<size_t>(t); m <= k; ++m) ++depth[m - s];
+      if (!jump && k < e) successors[k - s][0] = static_cast<int>(k + 1 - s);
+      if (t < static_cast<int>(s) || t > static_cast<int>(e)) continue;
+      successors[k - s][1] = t - static_cast<int>(s);
+      loops |= t <= static_cast<int>(k);
     }
+    const std::vector<uint32_t> depth = LoopDepths(successors);
     // The fixed stack slots it names, and the aligned operand words its
     // fixed destinations patch.
     std::vector<RegionCandidate> slots, written;
@@ -1116,20 +1119,23 @@ void OptimizingEmitter::Body(size_t i) {
       Cond c = kConds[x.op - Code(Op::CMPBE)];
       Value x1 = Operand(1, RCX), y = Operand(2, RDX);
       Reg left = InRegister(x1, RCX);
-      a_.Alu(kXor, RAX, RAX);
+      // The 0/1 goes straight to its word's register unless the compare reads that.
+      Reg result = Dest(3);
+      if (result == left || (!y.imm && result == y.reg)) result = RAX;
+      a_.Alu(kXor, result, result);
       if (y.imm) {
         a_.AluImm(kCmp, left, y.value);
       } else {
         a_.Alu(kCmp, left, y.reg);
       }
-      a_.Setcc(c, RAX);
+      a_.Setcc(c, result);
       if (FusesWithNext()) {
         const Addr word = Constant(at_ + 12);
         for (Reg r : kHolders) {
           if (held_[r] == word) held_[r] = 0;
         }
         if (const WordHome* h = WordHomeOf(word); h != nullptr && h->xmm < 0) {
-          a_.Mov(h->reg, RAX);
+          if (h->reg != result) a_.Mov(h->reg, result);
         } else if (h != nullptr) {
           a_.MovdToXmm(h->xmm, RAX);
         } else {
@@ -1147,7 +1153,7 @@ void OptimizingEmitter::Body(size_t i) {
         fused_ = i + 1;
         break;
       }
-      StoreResult(3, RAX);
+      StoreResult(3, result);
       break;
     }
     case Op::NOT: {

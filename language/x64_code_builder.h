@@ -118,6 +118,10 @@ struct RegionCandidate {
   uint32_t depth, uses;
   bool copy = false;  // a word only ever copied from a slot, whose home serves its readers
 };
+// How many loops each instruction of a region lies in, from the successors
+// of each (region indexes, -1 for none): every jump to an instruction at or
+// before its own closes the loop of all that reach it from there.
+std::vector<uint32_t> LoopDepths(const std::vector<std::array<int, 2>>& successors);
 // The general registers a region may keep values in, best first, less the
 // `taken` ones (a mask of 1 << Reg) that the image holds for other values.
 std::vector<Reg> RegionRegisters(uint32_t taken);

@@ -22,6 +22,40 @@ bool LoopRegion::Holds(Reg r) const {
   return false;
 }
 
+std::vector<uint32_t> LoopDepths(const std::vector<std::array<int, 2>>& successors) {
+  const size_t count = successors.size();
+  std::vector<std::vector<int>> predecessors(count);
+  for (size_t k = 0; k < count; ++k) {
+    for (int t : successors[k]) {
+      if (t >= 0) predecessors[t].push_back(static_cast<int>(k));
+    }
+  }
+  std::vector<uint32_t> depth(count, 0);
+  std::vector<bool> member(count);
+  std::vector<int> work;
+  for (size_t k = 0; k < count; ++k) {
+    for (int t : successors[k]) {
+      if (t < 0 || t > static_cast<int>(k)) continue;
+      member.assign(count, false);
+      member[t] = true;
+      work.assign(1, static_cast<int>(k));
+      member[k] = true;
+      while (!work.empty()) {
+        const int m = work.back();
+        work.pop_back();
+        for (int p : predecessors[m]) {
+          if (!member[p]) {
+            member[p] = true;
+            work.push_back(p);
+          }
+        }
+      }
+      for (size_t m = 0; m < count; ++m) depth[m] += member[m];
+    }
+  }
+  return depth;
+}
+
 std::vector<Reg> RegionRegisters(uint32_t taken) {
   std::vector<Reg> free;
   for (Reg r : kRegionRegs) {

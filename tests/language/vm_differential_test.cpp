@@ -406,10 +406,10 @@ struct LoopWordsCase {
   void (*build)(Assembler& a, int pass);
 };
 
-// for (i = 1; ; i++) { y = i * y; z = 100 / (i - pass); } with y and the
-// divisor patched into their instructions' own words.
+// for (i = 1; ; i++) { y = i * y; w = w == 0; z = 100 / (i - pass); } with
+// y, w and the divisor patched into their instructions' own words.
 void ProductIntoItsOwnWordThenFault(Assembler& a, int pass) {
-  Label top = a.NewLabel(), mul = a.NewLabel(), sub = a.NewLabel(), div = a.NewLabel(), out = a.NewLabel();
+  Label top = a.NewLabel(), mul = a.NewLabel(), cmp = a.NewLabel(), sub = a.NewLabel(), div = a.NewLabel(), out = a.NewLabel();
   Label n = a.NewLabel(), z = a.NewLabel();
   a.Emit(Op::ADDSP, {Imm(4)});
   a.Emit(Op::MOVS, {Imm(1), Imm(4)});
@@ -419,6 +419,8 @@ void ProductIntoItsOwnWordThenFault(Assembler& a, int pass) {
   a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
   a.Bind(mul);
   a.Emit(Op::MUL, {Imm(0), Imm(3), OperandOf(mul, 2)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPEQ, {Imm(3), Imm(0), OperandOf(cmp, 1)});  // w = w == 0
   a.Emit(Op::MOVSM, {Imm(4), OperandOf(sub, 1)});
   a.Bind(sub);
   a.Emit(Op::SUB, {Imm(0), Imm(pass + 1), OperandOf(div, 2)});
