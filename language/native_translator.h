@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "language/script_memory.h"
@@ -73,6 +74,7 @@ class NativeTranslator {
     Addr first, end;
     std::vector<std::pair<uint32_t, uint8_t>> homes;  // SP distance, register
     std::vector<std::pair<Addr, int>> words;         // operand word, xmm register or -1 - general register
+    std::vector<std::tuple<Addr, Addr, Word>> known;  // instruction, operand word, its value there
   };
   struct Decoded {
     Addr at;

@@ -202,11 +202,14 @@ void OptimizingEmitter::FindRedundantPolls() {
 
 // A compare whose result only the next instruction, an IF, tests: the IF
 // branches on the compare's flags (the word is still written).
-bool OptimizingEmitter::FusesWithNext() const {
-  const size_t k = i_ + 1;
-  if (k >= f_.instructions.size() || blockStart_[k] || regionOf_[k] != regionOf_[i_]) return false;
+bool OptimizingEmitter::FusesWithNext() const { return FusesAt(i_); }
+
+bool OptimizingEmitter::FusesAt(size_t c) const {
+  const size_t k = c + 1;
+  if (k >= f_.instructions.size() || blockStart_[k] || regionOf_[k] != regionOf_[c]) return false;
   const Instruction& branch = f_.instructions[k];
-  if (branch.op != Code(Op::IF) || Patched(at_ + 12) || Constant(at_ + 12) != branch.at + 4) return false;
+  const Addr word = f_.instructions[c].at + 12;
+  if (branch.op != Code(Op::IF) || Patched(word) || Constant(word) != branch.at + 4) return false;
   if (Patched(branch.at + 8)) return false;
   int target = f_.IndexAt(Constant(branch.at + 8));
   return target > static_cast<int>(k);  // forward: no poll between
@@ -214,9 +217,11 @@ bool OptimizingEmitter::FusesWithNext() const {
 
 // The target of a forward JMP right after the fused IF, in the same region,
 // or -1.
-int OptimizingEmitter::JumpAfterIf() const {
-  const size_t k = i_ + 2;
-  if (k >= f_.instructions.size() || regionOf_[k] != regionOf_[i_]) return -1;
+int OptimizingEmitter::JumpAfterIf() const { return JumpAfterIfAt(i_); }
+
+int OptimizingEmitter::JumpAfterIfAt(size_t c) const {
+  const size_t k = c + 2;
+  if (k >= f_.instructions.size() || regionOf_[k] != regionOf_[c]) return -1;
   const Instruction& jump = f_.instructions[k];
   if (jump.op != Code(Op::JMP) || Patched(jump.at + 4)) return -1;
   int target = f_.IndexAt(Constant(jump.at + 4));
@@ -224,7 +229,7 @@ int OptimizingEmitter::JumpAfterIf() const {
 }
 
 void OptimizingEmitter::ColdGo(int target) {
-  if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold);
+  if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold, target);
   b_.Jmp(b_.cold, target, !Inside(target) && target >= 0 && regionOf_[target] >= 0);
 }
 
@@ -266,7 +271,8 @@ void OptimizingEmitter::FindRegions() {
       const bool jump = f_.instructions[k].op == Code(Op::JMP);
       int n = f_.instructions[k].op == Code(Op::IF) ? 2 : jump ? 1 : 0;
       int t = n > 0 ? target(k, n) : -1;
-      if (!jump && k < e) successors[k - s][0] = static_cast<int>(k + 1 - s);
+      if (!jump) successors[k - s][0] = k < e ? static_cast<int>(k + 1 - s) : kLeaves;
+      if (n > 0 && (t < static_cast<int>(s) || t > static_cast<int>(e))) successors[k - s][1] = kLeaves;
       if (t < static_cast<int>(s) || t > static_cast<int>(e)) continue;
       successors[k - s][1] = t - static_cast<int>(s);
       loops |= t <= static_cast<int>(k);
@@ -310,8 +316,13 @@ void OptimizingEmitter::FindRegions() {
       }
     }
     if (loops && !slots.empty()) {
-      LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
+      LoopRegion r{s, e, {}, UINT32_MAX, 0, {}, {}};
+      for (size_t c = s; c <= e; ++c) {  // followed, not held
+        const Addr word = CompareWord(c, r);
+        std::erase_if(written, [&](const RegionCandidate& w) { return word != 0 && w.key == word; });
+      }
       AssignRegionHomes(r, std::move(slots), std::move(written), pointerStores, 0);
+      FollowCompares(r, successors);
       for (size_t k = s; k <= e; ++k) regionOf_[k] = static_cast<int>(regions.size());
       regions.push_back(std::move(r));
     }
@@ -353,7 +364,12 @@ void OptimizingEmitter::LoadHomes(Assembler& a) {
   }
 }
 
-void OptimizingEmitter::StoreHomes(Assembler& a) {
+void OptimizingEmitter::StoreHomes(Assembler& a, int target) {
+  for (const FollowedWord& w : region_->followed) {
+    int value = w.value[i_ - region_->first];
+    if (i_ == w.compare) value = target == w.zero ? 0 : 1;  // the branch just taken
+    if (value >= 0) a.MovImm(Mem::Abs(w.word), static_cast<uint32_t>(value));
+  }
   for (const Home& h : region_->homes) a.Mov(Mem::At(RBX, -static_cast<int32_t>(h.distance)), h.reg);
   for (const WordHome& h : region_->words) {
     if (h.xmm < 0) {
@@ -389,6 +405,16 @@ void OptimizingEmitter::EnterRegion(Assembler& a) {
   a.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
   b_.Jmp(a, CodeBuilder::kExitRoutine);
   a.Bind(ok);
+  for (const FollowedWord& w : region_->followed) {
+    // A way in where the branches tell the word: memory must agree.
+    const int value = w.value[i_ - region_->first];
+    if (value == FollowedWord::kEnteredFromOutside) {
+      a.Jmp(plain);
+    } else if (value >= 0) {
+      a.AluImm(kCmp, Mem::Abs(w.word), static_cast<uint32_t>(value));
+      a.Jcc(kNotEqual, plain);
+    }
+  }
   LoadHomes(a);
 }
 
@@ -426,7 +452,7 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
   uint32_t field = b_.cold.JmpRel32();
   WindowCheck(a_, source);
   b_.JccCold(kBelow, cold);
-  if (!region_->words.empty()) {
+  if (!region_->words.empty() || !region_->followed.empty()) {
     if (source.absolute) {
       a_.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
     } else {
@@ -795,6 +821,7 @@ bool OptimizingEmitter::Copyable(size_t k) const {
 }
 
 void OptimizingEmitter::JumpOrCopy(size_t jump, int depth) {
+  Flush(jump);
   const Addr targetWord = f_.instructions[jump].at + 4;
   const int target = f_.IndexAt(Constant(targetWord));
   size_t end = static_cast<size_t>(target);
@@ -1119,22 +1146,25 @@ void OptimizingEmitter::Body(size_t i) {
       Cond c = kConds[x.op - Code(Op::CMPBE)];
       Value x1 = Operand(1, RCX), y = Operand(2, RDX);
       Reg left = InRegister(x1, RCX);
-      // The 0/1 goes straight to its word's register unless the compare reads that.
+      // The 0/1 goes straight to its word's register unless the compare reads
+      // that; a followed one is not made at all.
+      const bool follows = FusesWithNext() && Followed(Constant(at_ + 12)) != nullptr;
       Reg result = Dest(3);
       if (result == left || (!y.imm && result == y.reg)) result = RAX;
-      a_.Alu(kXor, result, result);
+      if (!follows) a_.Alu(kXor, result, result);
       if (y.imm) {
         a_.AluImm(kCmp, left, y.value);
       } else {
         a_.Alu(kCmp, left, y.reg);
       }
-      a_.Setcc(c, result);
+      if (!follows) a_.Setcc(c, result);
       if (FusesWithNext()) {
         const Addr word = Constant(at_ + 12);
         for (Reg r : kHolders) {
           if (held_[r] == word) held_[r] = 0;
         }
-        if (const WordHome* h = WordHomeOf(word); h != nullptr && h->xmm < 0) {
+        if (const WordHome* h = WordHomeOf(word); follows) {
+        } else if (h != nullptr && h->xmm < 0) {
           if (h->reg != result) a_.Mov(h->reg, result);
         } else if (h != nullptr) {
           a_.MovdToXmm(h->xmm, RAX);
@@ -1351,7 +1381,12 @@ void OptimizingEmitter::Body(size_t i) {
       Plain();
       break;
   }
-  if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) StoreHomes(a_);  // falling out
+  if (x.op != Code(Op::JMP)) Flush(i);
+  if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) {  // falling out
+    if (fused_ == i) i_ = i - 1;  // past a fused IF: from its compare, as it found the way on
+    StoreHomes(a_);
+    i_ = i;
+  }
   // Values read by this instruction have been used.
   for (Reg r : kHolders) {
     if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;

@@ -102,11 +102,27 @@ struct WordHome {  // a patched operand word kept in a register
   int xmm;  // its low dword, or -1: the word is in `reg`
   Reg reg = RAX;
 };
+// A fused compare's 0/1 that no register holds: which way its IF went tells
+// it, and it is written where the code leaves or something may read it.
+struct FollowedWord {
+  Addr word;
+  size_t compare;              // instruction index of the compare
+  int zero;                    // where the branch goes on 0 (instruction index, or -1)
+  std::vector<int8_t> value;   // per region instruction: 0, 1, -1 where memory holds it, or:
+  static constexpr int8_t kEnteredFromOutside = -2;  // reached only from elsewhere: such ways in go plain
+  std::vector<bool> flush;     // per region instruction: stores its value on the way to what follows
+};
+// From the region's successors (region indexes) and the instructions that
+// can neither leave, fault nor read memory: the followed word's values, or
+// false when some way cannot tell them.
+bool FollowCompare(const std::vector<std::array<int, 2>>& successors, const std::vector<bool>& quiet, int compare,
+                   int one, int zero, FollowedWord& w);
 struct LoopRegion {
   size_t first, last;  // instruction indexes
   std::vector<Home> homes;
   uint32_t minDistance, maxDistance;
   std::vector<WordHome> words;
+  std::vector<FollowedWord> followed;
   bool Holds(Reg r) const;  // a home of a slot or of a word
 };
 
@@ -122,6 +138,7 @@ struct RegionCandidate {
 // of each (region indexes, -1 for none): every jump to an instruction at or
 // before its own closes the loop of all that reach it from there.
 std::vector<uint32_t> LoopDepths(const std::vector<std::array<int, 2>>& successors);
+constexpr int kLeaves = -2;  // a successor outside the region
 // The general registers a region may keep values in, best first, less the
 // `taken` ones (a mask of 1 << Reg) that the image holds for other values.
 std::vector<Reg> RegionRegisters(uint32_t taken);
@@ -168,7 +185,7 @@ class OptimizingEmitter {
   void WindowCheck(Assembler& a, Mem target);  // leaves jb pending: hit
   bool OwnData(Mem m) const;             // a fixed address in the image's own block, past its instructions
   void LoadHomes(Assembler& a);
-  void StoreHomes(Assembler& a);
+  void StoreHomes(Assembler& a, int target = -1);  // target: where a jump out goes
   void EnterRegion(Assembler& a);        // checks the slots, loads the homes
   int HomeOf(int n) const;               // the home of stack operand n, or -1
   const WordHome* WordHomeOf(Addr word) const;  // the home of an operand word, or null
@@ -180,7 +197,14 @@ class OptimizingEmitter {
   void FindRegions();
   void FindRedundantPolls();
   bool FusesWithNext() const;
+  bool FusesAt(size_t compare) const;
   int JumpAfterIf() const;
+  int JumpAfterIfAt(size_t compare) const;
+  void FollowCompares(LoopRegion& r, const std::vector<std::array<int, 2>>& successors);
+  bool Quiet(size_t k, const LoopRegion& r) const;
+  const FollowedWord* Followed(Addr word) const;
+  Addr CompareWord(size_t compare, const LoopRegion& r) const;
+  void Flush(size_t from);               // followed words the way on from `from` needs in memory
   void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
   bool HomeKeptUntil(int owner) const;

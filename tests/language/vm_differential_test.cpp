@@ -517,12 +517,95 @@ void PointersAtDeferredWords(Assembler& a, int pass) {
   a.Raw(OperandOf(late, 1));
 }
 
+// Two for loops as the compiler lays them out, the inner one's test result
+// read through a pointer (on odd passes) inside and after it, and a divide
+// by zero in the outer one at the chosen pass (none after the fourth).
+void NestedLoopsReadTheirTests(Assembler& a, int pass) {
+  Label oinc = a.NewLabel(), obody = a.NewLabel(), ibranch = a.NewLabel(), iinc = a.NewLabel(), ibody = a.NewLabel();
+  Label iend = a.NewLabel(), done = a.NewLabel(), sub = a.NewLabel(), div = a.NewLabel(), g = a.NewLabel();
+  Label z = a.NewLabel(), ptr = a.NewLabel();
+  auto sumThroughPointer = [&] {
+    if (pass % 2 == 0) return;
+    Label add = a.NewLabel();
+    a.Emit(Op::MOVMMM, {Ref(ptr), OperandOf(add, 1)});
+    a.Emit(Op::MOVM, {Ref(g), OperandOf(add, 2)});
+    a.Bind(add);
+    a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  };
+  // for (local = 0; local < limit; local++) body, out when done.
+  auto loop = [&](uint32_t local, uint32_t limit, Label branch, Label inc, Label body, Label out) {
+    Label test = a.NewLabel(), cmp = a.NewLabel();
+    a.Emit(Op::MOVS, {Imm(0), Imm(local)});
+    a.Bind(test);
+    a.Emit(Op::MOVSM, {Imm(local), OperandOf(cmp, 1)});
+    a.Bind(cmp);
+    a.Emit(Op::CMPBE, {Imm(0), Imm(limit), OperandOf(branch, 1)});
+    a.Bind(branch);
+    a.Emit(Op::IF, {Imm(0), Ref(out)});
+    a.Emit(Op::JMP, {Ref(body)});
+    a.Bind(inc);
+    a.Emit(Op::INCS, {Imm(local)});
+    a.Emit(Op::JMP, {Ref(test)});
+    a.Bind(body);
+  };
+  a.Emit(Op::ADDSP, {Imm(8)});
+  loop(8, 5, a.NewLabel(), oinc, obody, done);
+  loop(4, 3, ibranch, iinc, ibody, iend);
+  sumThroughPointer();
+  a.Emit(Op::JMP, {Ref(iinc)});
+  a.Bind(iend);
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub, 1)});
+  a.Bind(sub);
+  a.Emit(Op::SUB, {Imm(0), Imm(pass), OperandOf(div, 2)});
+  a.Bind(div);
+  a.Emit(Op::DIV, {Imm(100), Imm(1), Ref(z)});
+  sumThroughPointer();
+  a.Emit(Op::JMP, {Ref(oinc)});
+  a.Bind(done);
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  for (Label l : {g, z}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  a.Bind(ptr);
+  a.Raw(OperandOf(ibranch, 1));
+}
+
+// So many locals that no register is left for an operand word: the loop's
+// test result is only followed, and read through a pointer in the body.
+void LocalsTakeEveryRegister(Assembler& a, int pass) {
+  Label test = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), done = a.NewLabel(), g = a.NewLabel();
+  Label ptr = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(40)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Bind(test);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(pass + 1), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(done)});
+  for (uint32_t d = 8; d <= 40; d += 4) a.Emit(Op::INCS, {Imm(d)});
+  a.Emit(Op::MOVMMM, {Ref(ptr), Ref(g)});
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::JMP, {Ref(test)});
+  a.Bind(done);
+  a.Emit(Op::SUBSP, {Imm(40)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  a.Bind(ptr);
+  a.Raw(OperandOf(branch, 1));
+}
+
 TEST(VmDifferential, LoopWordsAgreeAtEveryWayOut) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   static const LoopWordsCase kCases[] = {
       {"a product into its own word, then a fault", ProductIntoItsOwnWordThenFault},
       {"leaving from the middle of the body", LeaveFromTheMiddle},
       {"pointers at deferred words", PointersAtDeferredWords},
+      {"nested loops reading their tests", NestedLoopsReadTheirTests},
+      {"locals taking every register", LocalsTakeEveryRegister},
   };
   for (const LoopWordsCase& c : kCases) {
     for (int pass = 1; pass <= 6; ++pass) {
