@@ -1172,13 +1172,16 @@ void OptimizingEmitter::Body(size_t i) {
           a_.Mov(Mem::Abs(word), RAX);
         }
         const int ifTarget = f_.IndexAt(Constant(next_ + 8));
+        const FollowedWord* fw = follows ? Followed(word) : nullptr;
         if (int over = JumpAfterIf(); over >= 0) {
           // The IF falls through into a jump: branch there on the compare,
           // so a loop's test does not pay for two jumps.
-          GoIf(c, over);
+          BranchOn(c, over, fw != nullptr && fw->flushOne, word, 1);
+          if (fw != nullptr && fw->flushZero) a_.MovImm(Mem::Abs(word), 0);
           Go(ifTarget);
         } else {
-          GoIf(static_cast<Cond>(c ^ 1), ifTarget);
+          BranchOn(static_cast<Cond>(c ^ 1), ifTarget, fw != nullptr && fw->flushZero, word, 0);
+          if (fw != nullptr && fw->flushOne) a_.MovImm(Mem::Abs(word), 1);
         }
         fused_ = i + 1;
         break;

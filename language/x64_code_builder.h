@@ -111,6 +111,7 @@ struct FollowedWord {
   std::vector<int8_t> value;   // per region instruction: 0, 1, -1 where memory holds it, or:
   static constexpr int8_t kEnteredFromOutside = -2;  // reached only from elsewhere: such ways in go plain
   std::vector<bool> flush;     // per region instruction: stores its value on the way to what follows
+  bool flushOne = false, flushZero = false;  // the compare's own ways on that need it stored
 };
 // From the region's successors (region indexes) and the instructions that
 // can neither leave, fault nor read memory: the followed word's values, or
@@ -205,6 +206,8 @@ class OptimizingEmitter {
   const FollowedWord* Followed(Addr word) const;
   Addr CompareWord(size_t compare, const LoopRegion& r) const;
   void Flush(size_t from);               // followed words the way on from `from` needs in memory
+  // GoIf, storing `value` into `word` first on the way when `flush`.
+  void BranchOn(Cond c, int target, bool flush, Addr word, uint32_t value);
   void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
   bool HomeKeptUntil(int owner) const;

@@ -116,9 +116,13 @@ bool FollowCompare(const std::vector<std::array<int, 2>>& successors, const std:
       ways += t >= 0;
       toMemory |= t >= 0 && value[t] == kMemory;
     }
-    if (k == compare) toMemory = (one >= 0 && value[one] == kMemory) || (zero >= 0 && value[zero] == kMemory);
+    if (k == compare) {
+      w.flushOne = one >= 0 && value[one] == kMemory;
+      w.flushZero = zero >= 0 && value[zero] == kMemory;
+      continue;
+    }
     if (!known || !toMemory) continue;
-    if (k == compare || ways != 1) return false;  // no single way on to store the value in
+    if (ways != 1) return false;  // no single way on to store the value in
     w.flush[k] = true;
   }
   return true;
@@ -267,6 +271,17 @@ const FollowedWord* OptimizingEmitter::Followed(Addr word) const {
     if (w.word == word) return &w;
   }
   return nullptr;
+}
+
+void OptimizingEmitter::BranchOn(Cond c, int target, bool flush, Addr word, uint32_t value) {
+  if (!flush || !Inside(target)) {
+    GoIf(c, target);
+    return;
+  }
+  const uint32_t cold = ColdHere();
+  b_.cold.MovImm(Mem::Abs(word), value);
+  b_.Jmp(b_.cold, target);
+  b_.JccCold(c, cold);
 }
 
 void OptimizingEmitter::Flush(size_t from) {

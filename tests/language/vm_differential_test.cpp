@@ -401,6 +401,29 @@ std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine
 // program below leaves its loop, faults in it or has its words read and
 // written through pointers at a chosen pass, and both engines must leave the
 // same memory behind.
+// z = 100 / (local - k): divides by zero when the local reaches k.
+void DivideByZeroAt(Assembler& a, uint32_t local, int k, Label z) {
+  Label sub = a.NewLabel(), div = a.NewLabel();
+  a.Emit(Op::MOVSM, {Imm(local), OperandOf(sub, 1)});
+  a.Bind(sub);
+  a.Emit(Op::SUB, {Imm(0), Imm(k), OperandOf(div, 2)});
+  a.Bind(div);
+  a.Emit(Op::DIV, {Imm(100), Imm(1), Ref(z)});
+}
+
+// Counts n down to the loop's next pass, then (at out) drops the frame and
+// returns; the zero words follow.
+void EndLoop(Assembler& a, Label n, Label top, Label out, uint32_t frame, std::initializer_list<Label> zeros) {
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(frame)});
+  a.Emit(Op::RETURN);
+  for (Label l : zeros) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+}
+
 struct LoopWordsCase {
   const char* name;
   void (*build)(Assembler& a, int pass);
@@ -409,8 +432,7 @@ struct LoopWordsCase {
 // for (i = 1; ; i++) { y = i * y; w = w == 0; z = 100 / (i - pass); } with
 // y, w and the divisor patched into their instructions' own words.
 void ProductIntoItsOwnWordThenFault(Assembler& a, int pass) {
-  Label top = a.NewLabel(), mul = a.NewLabel(), cmp = a.NewLabel(), sub = a.NewLabel(), div = a.NewLabel(), out = a.NewLabel();
-  Label n = a.NewLabel(), z = a.NewLabel();
+  Label top = a.NewLabel(), mul = a.NewLabel(), cmp = a.NewLabel(), n = a.NewLabel(), z = a.NewLabel();
   a.Emit(Op::ADDSP, {Imm(4)});
   a.Emit(Op::MOVS, {Imm(1), Imm(4)});
   a.Emit(Op::MOV, {Imm(12), Ref(n)});
@@ -421,19 +443,8 @@ void ProductIntoItsOwnWordThenFault(Assembler& a, int pass) {
   a.Emit(Op::MUL, {Imm(0), Imm(3), OperandOf(mul, 2)});
   a.Bind(cmp);
   a.Emit(Op::CMPEQ, {Imm(3), Imm(0), OperandOf(cmp, 1)});  // w = w == 0
-  a.Emit(Op::MOVSM, {Imm(4), OperandOf(sub, 1)});
-  a.Bind(sub);
-  a.Emit(Op::SUB, {Imm(0), Imm(pass + 1), OperandOf(div, 2)});
-  a.Bind(div);
-  a.Emit(Op::DIV, {Imm(100), Imm(1), Ref(z)});
-  CountDown(a, Ref(n), top, out);
-  a.Bind(out);
-  a.Emit(Op::SUBSP, {Imm(4)});
-  a.Emit(Op::RETURN);
-  for (Label l : {n, z}) {
-    a.Bind(l);
-    a.Raw(Imm(0));
-  }
+  DivideByZeroAt(a, 4, pass + 1, z);
+  EndLoop(a, n, top, a.NewLabel(), 4, {n, z});
 }
 
 // Words written before and after a test that leaves the loop from the middle
@@ -517,13 +528,14 @@ void PointersAtDeferredWords(Assembler& a, int pass) {
   a.Raw(OperandOf(late, 1));
 }
 
-// Two for loops as the compiler lays them out, the inner one's test result
-// read through a pointer (on odd passes) inside and after it, and a divide
-// by zero in the outer one at the chosen pass (none after the fourth).
+// Two for loops as the compiler lays them out, the inner one under an if
+// and its test result read through a pointer (on odd passes) inside and
+// after it, and a divide by zero in the outer one at the chosen pass (none
+// after the fourth).
 void NestedLoopsReadTheirTests(Assembler& a, int pass) {
   Label oinc = a.NewLabel(), obody = a.NewLabel(), ibranch = a.NewLabel(), iinc = a.NewLabel(), ibody = a.NewLabel();
-  Label iend = a.NewLabel(), done = a.NewLabel(), sub = a.NewLabel(), div = a.NewLabel(), g = a.NewLabel();
-  Label z = a.NewLabel(), ptr = a.NewLabel();
+  Label iend = a.NewLabel(), done = a.NewLabel(), g = a.NewLabel();
+  Label z = a.NewLabel(), ptr = a.NewLabel(), flag = a.NewLabel();
   auto sumThroughPointer = [&] {
     if (pass % 2 == 0) return;
     Label add = a.NewLabel();
@@ -541,7 +553,7 @@ void NestedLoopsReadTheirTests(Assembler& a, int pass) {
     a.Bind(cmp);
     a.Emit(Op::CMPBE, {Imm(0), Imm(limit), OperandOf(branch, 1)});
     a.Bind(branch);
-    a.Emit(Op::IF, {Imm(0), Ref(out)});
+    a.Emit(Op::IF, {Imm(7), Ref(out)});  // 7 until the test first runs
     a.Emit(Op::JMP, {Ref(body)});
     a.Bind(inc);
     a.Emit(Op::INCS, {Imm(local)});
@@ -550,15 +562,16 @@ void NestedLoopsReadTheirTests(Assembler& a, int pass) {
   };
   a.Emit(Op::ADDSP, {Imm(8)});
   loop(8, 5, a.NewLabel(), oinc, obody, done);
+  // if (flag) for (...) ...: the inner loop's way out is also the if's.
+  Label flagIf = a.NewLabel();
+  a.Emit(Op::MOVM, {Ref(flag), OperandOf(flagIf, 1)});
+  a.Bind(flagIf);
+  a.Emit(Op::IF, {Imm(0), Ref(iend)});
   loop(4, 3, ibranch, iinc, ibody, iend);
   sumThroughPointer();
   a.Emit(Op::JMP, {Ref(iinc)});
   a.Bind(iend);
-  a.Emit(Op::MOVSM, {Imm(8), OperandOf(sub, 1)});
-  a.Bind(sub);
-  a.Emit(Op::SUB, {Imm(0), Imm(pass), OperandOf(div, 2)});
-  a.Bind(div);
-  a.Emit(Op::DIV, {Imm(100), Imm(1), Ref(z)});
+  DivideByZeroAt(a, 8, pass, z);
   sumThroughPointer();
   a.Emit(Op::JMP, {Ref(oinc)});
   a.Bind(done);
@@ -568,6 +581,8 @@ void NestedLoopsReadTheirTests(Assembler& a, int pass) {
     a.Bind(l);
     a.Raw(Imm(0));
   }
+  a.Bind(flag);
+  a.Raw(Imm(1));
   a.Bind(ptr);
   a.Raw(OperandOf(ibranch, 1));
 }
@@ -598,6 +613,27 @@ void LocalsTakeEveryRegister(Assembler& a, int pass) {
   a.Raw(OperandOf(branch, 1));
 }
 
+// The way on from a loop's test is also where the loop is first entered,
+// and faults there at the chosen pass.
+void TestFallsIntoAJoin(Assembler& a, int pass) {
+  Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), join = a.NewLabel(), out = a.NewLabel();
+  Label n = a.NewLabel(), z = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(10), Ref(n)});
+  a.Emit(Op::JMP, {Ref(join)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(100), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Bind(join);
+  DivideByZeroAt(a, 4, pass, z);
+  EndLoop(a, n, top, out, 4, {n, z});
+}
+
 TEST(VmDifferential, LoopWordsAgreeAtEveryWayOut) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   static const LoopWordsCase kCases[] = {
@@ -606,6 +642,7 @@ TEST(VmDifferential, LoopWordsAgreeAtEveryWayOut) {
       {"pointers at deferred words", PointersAtDeferredWords},
       {"nested loops reading their tests", NestedLoopsReadTheirTests},
       {"locals taking every register", LocalsTakeEveryRegister},
+      {"a test falling into a join", TestFallsIntoAJoin},
   };
   for (const LoopWordsCase& c : kCases) {
     for (int pass = 1; pass <= 6; ++pass) {
