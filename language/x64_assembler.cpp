@@ -163,6 +163,11 @@ void Assembler::Idiv(Mem m) { Op({0xF7}, 7, m); }
 void Assembler::Idiv(Reg r) { OpRR({0xF7}, 7, r); }
 void Assembler::ImulWide(Reg r) { OpRR({0xF7}, 5, r); }
 
+void Assembler::Bt(Reg r, uint8_t bit) {
+  OpRR({0x0F, 0xBA}, 4, r);
+  Byte(bit);
+}
+
 void Assembler::ShiftRightLogicalImm(Reg r, uint8_t count) {
   OpRR({0xC1}, 5, r);
   Byte(count);

@@ -1104,9 +1104,8 @@ void OptimizingEmitter::Body(size_t i) {
         a_.ImulWide(xr);                                     // edx = high word of M * x
         if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, xr);
         if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
-        a_.Mov(RAX, xr);
-        a_.ShiftRightLogicalImm(RAX, 31);                   // round toward zero for negative x
-        a_.Alu(kAdd, RDX, RAX);                             // edx = x / d
+        a_.Bt(xr, 31);                                      // round toward zero for negative x
+        a_.AluImm(kAdc, RDX, 0);                            // edx = x / d
         Reg result = RAX;
         if (which == Op::DIV) {
           a_.Mov(result = Dest(3), RDX);
