@@ -139,9 +139,14 @@ int NativeTranslator::Translate(Addr start, uint32_t length, Mode mode, std::vec
     coldOwners = std::move(emitter->coldOwners);
     for (const x64::LoopRegion& r : emitter->regions) {
       const x64::Instruction& last = facts.instructions[r.last];
-      HomeRange h{facts.instructions[r.first].at, last.at + 4 * last.words, {}};
+      HomeRange h{facts.instructions[r.first].at, last.at + 4 * last.words, {}, {}, {}};
       for (const x64::Home& home : r.homes) h.homes.push_back({home.distance, home.reg});
-      for (const x64::WordHome& word : r.words) h.words.push_back({word.word, word.xmm});
+      for (const x64::WordHome& word : r.words) h.words.push_back({word.word, word.xmm >= 0 ? word.xmm : -1 - word.reg});
+      for (const x64::FollowedWord& w : r.followed) {
+        for (size_t k = r.first; k <= r.last; ++k) {
+          if (w.value[k - r.first] >= 0) h.known.emplace_back(facts.instructions[k].at, w.word, w.value[k - r.first]);
+        }
+      }
       homes.push_back(std::move(h));
     }
   } else {
@@ -232,7 +237,10 @@ void NativeTranslator::WriteOutHomes(Addr instruction, const uint64_t* regs, con
     if (instruction < r.first || instruction >= r.end) continue;
     const Addr sp = static_cast<Addr>(regs[3]);  // rbx
     for (const auto& [distance, reg] : r.homes) StoreWord(sp - distance, static_cast<Word>(regs[reg]));
-    for (const auto& [word, x] : r.words) StoreWord(word, static_cast<Word>(xmm[x]));
+    for (const auto& [word, x] : r.words) StoreWord(word, static_cast<Word>(x >= 0 ? xmm[x] : regs[-1 - x]));
+    for (const auto& [at, word, value] : r.known) {
+      if (at == instruction) StoreWord(word, value);
+    }
   }
 }
 

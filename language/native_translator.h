@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "language/script_memory.h"
@@ -80,7 +81,8 @@ class NativeTranslator {
   struct HomeRange {  // a loop region's instructions and its homed slots
     Addr first, end;
     std::vector<std::pair<uint32_t, uint8_t>> homes;  // SP distance, register
-    std::vector<std::pair<Addr, int>> words;         // operand word, xmm register
+    std::vector<std::pair<Addr, int>> words;         // operand word, xmm register or -1 - general register
+    std::vector<std::tuple<Addr, Addr, Word>> known;  // instruction, operand word, its value there
   };
   struct Decoded {
     Addr at;

@@ -143,6 +143,7 @@ void Assembler::ImulImm(Reg dst, Reg src, uint32_t imm) {
 void Assembler::Test(Reg a, Reg b) { OpRR({0x85}, b, a); }
 
 void Assembler::Setcc(Cond c, Reg dst8) {
+  if (dst8 >= RSP) Byte(static_cast<uint8_t>(0x40 | (dst8 >> 3)));  // spl..dil need a REX too
   Byte(0x0F);
   Byte(static_cast<uint8_t>(0x90 | c));
   Byte(static_cast<uint8_t>(0xC0 | (dst8 & 7)));
@@ -161,6 +162,11 @@ void Assembler::ShiftImm(bool left, Reg r, uint8_t count) {
 void Assembler::Idiv(Mem m) { Op({0xF7}, 7, m); }
 void Assembler::Idiv(Reg r) { OpRR({0xF7}, 7, r); }
 void Assembler::ImulWide(Reg r) { OpRR({0xF7}, 5, r); }
+
+void Assembler::Bt(Reg r, uint8_t bit) {
+  OpRR({0x0F, 0xBA}, 4, r);
+  Byte(bit);
+}
 
 void Assembler::ShiftRightLogicalImm(Reg r, uint8_t count) {
   OpRR({0xC1}, 5, r);

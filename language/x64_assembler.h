@@ -12,7 +12,7 @@ namespace tv::x64 {
 
 enum Reg : uint8_t { RAX, RCX, RDX, RBX, RSP, RBP, RSI, RDI, R8, R9, R10, R11, R12, R13, R14, R15 };
 
-enum AluOp : uint8_t { kAdd = 0, kOr = 1, kAnd = 4, kSub = 5, kXor = 6, kCmp = 7 };
+enum AluOp : uint8_t { kAdd = 0, kOr = 1, kAdc = 2, kAnd = 4, kSub = 5, kXor = 6, kCmp = 7 };
 
 // Condition codes as in the low nibble of Jcc/SETcc.
 enum Cond : uint8_t {
@@ -70,7 +70,7 @@ class Assembler {
   void Imul(Reg dst, Mem src);
   void ImulImm(Reg dst, Reg src, uint32_t imm);
   void Test(Reg a, Reg b);
-  void Setcc(Cond c, Reg dst8);              // setcc on the low byte (rax..rbx only)
+  void Setcc(Cond c, Reg dst8);              // setcc on the low byte
   void IncDec(bool inc, Mem m);
   void Not(Reg r);
   void Neg(Reg r);
@@ -81,6 +81,7 @@ class Assembler {
   void Idiv(Reg r);
   void ImulWide(Reg r);                      // edx:eax = eax * r, signed
   void ShiftRightLogicalImm(Reg r, uint8_t count);
+  void Bt(Reg r, uint8_t bit);               // bt r32, imm8: the bit into CF
   void Lea(Reg dst, Mem src);
   void LeaSum(Reg dst, Reg base, Reg index);  // lea r32, [base + index]
   void Push(Reg r);

@@ -139,6 +139,12 @@ bool OptimizingEmitter::ImageHomeReg(Reg r) const {
   return false;
 }
 
+uint32_t OptimizingEmitter::ImageHomeMask() const {
+  uint32_t mask = 0;
+  for (const ImageHome& h : imageHomes) mask |= 1u << h.reg;
+  return mask;
+}
+
 bool OptimizingEmitter::TouchesImageHome(Addr a, uint32_t bytes) const {
   for (const ImageHome& h : imageHomes) {
     if (uint64_t(a) + bytes > h.word && a < uint64_t(h.word) + 4) return true;
@@ -152,16 +158,6 @@ void OptimizingEmitter::StoreImageHomes(Assembler& a) const {
 
 void OptimizingEmitter::LoadImageHomes(Assembler& a) const {
   for (const ImageHome& h : imageHomes) a.Mov(h.reg, Mem::Abs(h.word));
-}
-
-// Where an instruction that cannot fault midway computes the value for its
-// fixed destination operand n: straight into the word's register when it
-// has one.
-Reg OptimizingEmitter::ResultReg(int n, Reg otherwise) const {
-  const Addr w = at_ + 4 * n;
-  if (Patched(w)) return otherwise;
-  const int h = ImageHomeOf(Constant(w));
-  return h >= 0 ? static_cast<Reg>(h) : otherwise;
 }
 
 // Code of an image with such words runs only with SP inside the stack and

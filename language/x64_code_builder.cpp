@@ -203,11 +203,14 @@ void OptimizingEmitter::FindRedundantPolls() {
 
 // A compare whose result only the next instruction, an IF, tests: the IF
 // branches on the compare's flags (the word is still written).
-bool OptimizingEmitter::FusesWithNext() const {
-  const size_t k = i_ + 1;
-  if (k >= f_.instructions.size() || blockStart_[k] || regionOf_[k] != regionOf_[i_]) return false;
+bool OptimizingEmitter::FusesWithNext() const { return FusesAt(i_); }
+
+bool OptimizingEmitter::FusesAt(size_t c) const {
+  const size_t k = c + 1;
+  if (k >= f_.instructions.size() || blockStart_[k] || regionOf_[k] != regionOf_[c]) return false;
   const Instruction& branch = f_.instructions[k];
-  if (branch.op != Code(Op::IF) || Patched(at_ + 12) || Constant(at_ + 12) != branch.at + 4) return false;
+  const Addr word = f_.instructions[c].at + 12;
+  if (branch.op != Code(Op::IF) || Patched(word) || Constant(word) != branch.at + 4) return false;
   if (Patched(branch.at + 8)) return false;
   int target = f_.IndexAt(Constant(branch.at + 8));
   return target > static_cast<int>(k);  // forward: no poll between
@@ -215,9 +218,11 @@ bool OptimizingEmitter::FusesWithNext() const {
 
 // The target of a forward JMP right after the fused IF, in the same region,
 // or -1.
-int OptimizingEmitter::JumpAfterIf() const {
-  const size_t k = i_ + 2;
-  if (k >= f_.instructions.size() || regionOf_[k] != regionOf_[i_]) return -1;
+int OptimizingEmitter::JumpAfterIf() const { return JumpAfterIfAt(i_); }
+
+int OptimizingEmitter::JumpAfterIfAt(size_t c) const {
+  const size_t k = c + 2;
+  if (k >= f_.instructions.size() || regionOf_[k] != regionOf_[c]) return -1;
   const Instruction& jump = f_.instructions[k];
   if (jump.op != Code(Op::JMP) || Patched(jump.at + 4)) return -1;
   int target = f_.IndexAt(Constant(jump.at + 4));
@@ -225,7 +230,7 @@ int OptimizingEmitter::JumpAfterIf() const {
 }
 
 void OptimizingEmitter::ColdGo(int target) {
-  if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold);
+  if (region_ != nullptr && !Inside(target)) StoreHomes(b_.cold, target);
   b_.Jmp(b_.cold, target, !Inside(target) && target >= 0 && regionOf_[target] >= 0);
 }
 
@@ -253,11 +258,6 @@ void OptimizingEmitter::FindRegions() {
         return false;
     }
   };
-  static constexpr Reg kHomeRegs[] = {R14, R13, R12, RBP, RSI, R11};
-  std::vector<Reg> homeRegs;  // those no image-wide home takes
-  for (Reg r : kHomeRegs) {
-    if (!ImageHomeReg(r)) homeRegs.push_back(r);
-  }
   for (size_t s = 0; s < count;) {
     if (!eligible(s)) {
       ++s;
@@ -265,56 +265,33 @@ void OptimizingEmitter::FindRegions() {
     }
     size_t e = s;
     while (e + 1 < count && eligible(e + 1)) ++e;
+    // How many of the region's loops each instruction lies in.
     bool loops = false;
-    std::vector<std::pair<uint32_t, uint32_t>> uses;  // distance, count
+    std::vector<std::array<int, 2>> successors(e - s + 1, {-1, -1});
     for (size_t k = s; k <= e; ++k) {
-      const Instruction& x = f_.instructions[k];
-      const OpcodeInfo& info = kOpcodes[x.op];
-      int n = x.op == Code(Op::IF) ? 2 : x.op == Code(Op::JMP) ? 1 : 0;
-      if (n > 0) {
-        int t = target(k, n);
-        loops |= t >= static_cast<int>(s) && t <= static_cast<int>(k);
-      }
-      for (int o = 0; o < info.operands; ++o) {
-        Addr w = x.at + 4 * (o + 1);
-        if (info.kinds[o] != OperandKind::O || Patched(w)) continue;
-        uint32_t d = Constant(w);
-        if (d < 4 || d > f_.stackSpan || (d & 3) != 0) continue;
-        auto it = std::find_if(uses.begin(), uses.end(), [&](auto& u) { return u.first == d; });
-        if (it == uses.end()) {
-          uses.push_back({d, 1});
-        } else {
-          ++it->second;
-        }
-      }
-    }
-    // The aligned operand words the region's fixed destinations patch, those
-    // of the innermost loops first.
-    std::vector<uint32_t> depth(e - s + 1, 0);
-    for (size_t k = s; k <= e; ++k) {
-      int n = f_.instructions[k].op == Code(Op::IF) ? 2 : f_.instructions[k].op == Code(Op::JMP) ? 1 : 0;
+      const bool jump = f_.instructions[k].op == Code(Op::JMP);
+      int n = f_.instructions[k].op == Code(Op::IF) ? 2 : jump ? 1 : 0;
       int t = n > 0 ? target(k, n) : -1;
-      if (t < static_cast<int>(s) || t > static_cast<int>(k)) continue;
-      for (size_t m = static_cast<size_t>(t); m <= k; ++m) ++depth[m - s];
+      if (!jump) successors[k - s][0] = k < e ? static_cast<int>(k + 1 - s) : kLeaves;
+      if (n > 0 && (t < static_cast<int>(s) || t > static_cast<int>(e))) successors[k - s][1] = kLeaves;
+      if (t < static_cast<int>(s) || t > static_cast<int>(e)) continue;
+      successors[k - s][1] = t - static_cast<int>(s);
+      loops |= t <= static_cast<int>(k);
     }
-    std::vector<std::pair<Addr, uint32_t>> written;  // word, depth of its deepest writer
-    for (size_t k = s; k <= e; ++k) {
-      const Instruction& x = f_.instructions[k];
-      const OpcodeInfo& info = kOpcodes[x.op];
-      for (int o = 0; o < info.operands; ++o) {
-        Addr w = x.at + 4 * (o + 1);
-        if (info.kinds[o] != OperandKind::D || Patched(w)) continue;
-        Addr d = Constant(w);
-        if (!f_.InRegion(d, 4) || (d & 3) != 0 || f_.IndexAt(d) >= 0 || ImageHomeOf(d) >= 0) continue;
-        auto it = std::find_if(written.begin(), written.end(), [&](auto& w) { return w.first == d; });
-        if (it == written.end()) {
-          written.push_back({d, depth[k - s]});
-        } else {
-          it->second = std::max(it->second, depth[k - s]);
-        }
+    const std::vector<uint32_t> depth = LoopDepths(successors);
+    // The fixed stack slots it names, and the aligned operand words its
+    // fixed destinations patch.
+    std::vector<RegionCandidate> slots, written;
+    auto note = [](std::vector<RegionCandidate>& list, uint32_t key, uint32_t d, bool copy) {
+      auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.key == key; });
+      if (it == list.end()) {
+        list.push_back({key, d, 1, copy});
+      } else {
+        it->depth = std::max(it->depth, d);
+        ++it->uses;
+        it->copy &= copy;
       }
-    }
-    std::stable_sort(written.begin(), written.end(), [](auto& a, auto& b) { return a.second > b.second; });
+    };
     // Moving a value into an xmm register costs about what a store does but
     // goes one a cycle, while stores only crowd the store buffer where the
     // loop also stores through pointers, which may miss the cache. So words
@@ -325,20 +302,29 @@ void OptimizingEmitter::FindRegions() {
       const OpcodeInfo& info = kOpcodes[x.op];
       pointerStores |= x.op == Code(Op::MOVMM) || x.op == Code(Op::INC) || x.op == Code(Op::DEC);
       for (int o = 0; o < info.operands; ++o) {
-        pointerStores |= info.kinds[o] == OperandKind::D && Patched(x.at + 4 * (o + 1));
+        Addr w = x.at + 4 * (o + 1);
+        if (Patched(w)) {
+          pointerStores |= info.kinds[o] == OperandKind::D;
+          continue;
+        }
+        uint32_t d = Constant(w);
+        if (info.kinds[o] == OperandKind::O && d >= 4 && d <= f_.stackSpan && (d & 3) == 0) {
+          note(slots, d, depth[k - s], false);
+        }
+        if (info.kinds[o] == OperandKind::D && f_.InRegion(d, 4) && (d & 3) == 0 && f_.IndexAt(d) < 0 &&
+            ImageHomeOf(d) < 0) {
+          note(written, d, depth[k - s], x.op == Code(Op::MOVSM));
+        }
       }
     }
-    std::vector<Addr> words;
-    for (size_t k = 0; pointerStores && k < written.size() && k < 16; ++k) words.push_back(written[k].first);
-    if (loops && !uses.empty() && !homeRegs.empty()) {
-      std::stable_sort(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second > b.second; });
-      LoopRegion r{s, e, {}, UINT32_MAX, 0, {}};
-      for (size_t k = 0; k < words.size(); ++k) r.words.push_back({words[k], static_cast<int>(k)});
-      for (size_t h = 0; h < uses.size() && h < homeRegs.size(); ++h) {
-        r.homes.push_back({uses[h].first, homeRegs[h]});
-        r.minDistance = std::min(r.minDistance, uses[h].first);
-        r.maxDistance = std::max(r.maxDistance, uses[h].first);
+    if (loops && !slots.empty()) {
+      LoopRegion r{s, e, {}, UINT32_MAX, 0, {}, {}};
+      for (size_t c = s; c <= e; ++c) {  // followed, not held
+        const Addr word = CompareWord(c, r);
+        std::erase_if(written, [&](const RegionCandidate& w) { return word != 0 && w.key == word; });
       }
+      AssignRegionHomes(r, std::move(slots), std::move(written), pointerStores, ImageHomeMask());
+      FollowCompares(r, successors);
       for (size_t k = s; k <= e; ++k) regionOf_[k] = static_cast<int>(regions.size());
       regions.push_back(std::move(r));
     }
@@ -371,20 +357,37 @@ bool OptimizingEmitter::IsHome(Reg r) const {
 
 void OptimizingEmitter::LoadHomes(Assembler& a) {
   for (const Home& h : region_->homes) a.Mov(h.reg, Mem::At(RBX, -static_cast<int32_t>(h.distance)));
-  for (const WordHome& h : region_->words) a.MovdToXmm(h.xmm, Mem::Abs(h.word));
-}
-
-void OptimizingEmitter::StoreHomes(Assembler& a) {
-  for (const Home& h : region_->homes) a.Mov(Mem::At(RBX, -static_cast<int32_t>(h.distance)), h.reg);
-  for (const WordHome& h : region_->words) a.MovdFromXmm(Mem::Abs(h.word), h.xmm);
-}
-
-int OptimizingEmitter::XmmOf(Addr word) const {
-  if (region_ == nullptr) return -1;
   for (const WordHome& h : region_->words) {
-    if (h.word == word) return h.xmm;
+    if (h.xmm < 0) {
+      a.Mov(h.reg, Mem::Abs(h.word));
+    } else {
+      a.MovdToXmm(h.xmm, Mem::Abs(h.word));
+    }
   }
-  return -1;
+}
+
+void OptimizingEmitter::StoreHomes(Assembler& a, int target) {
+  for (const FollowedWord& w : region_->followed) {
+    int value = w.value[i_ - region_->first];
+    if (i_ == w.compare) value = target == w.zero ? 0 : 1;  // the branch just taken
+    if (value >= 0) a.MovImm(Mem::Abs(w.word), static_cast<uint32_t>(value));
+  }
+  for (const Home& h : region_->homes) a.Mov(Mem::At(RBX, -static_cast<int32_t>(h.distance)), h.reg);
+  for (const WordHome& h : region_->words) {
+    if (h.xmm < 0) {
+      a.Mov(Mem::Abs(h.word), h.reg);
+    } else {
+      a.MovdFromXmm(Mem::Abs(h.word), h.xmm);
+    }
+  }
+}
+
+const WordHome* OptimizingEmitter::WordHomeOf(Addr word) const {
+  if (region_ == nullptr) return nullptr;
+  for (const WordHome& h : region_->words) {
+    if (h.word == word) return &h;
+  }
+  return nullptr;
 }
 
 // The homes' slots must lie in the stack, or the loads could fault where
@@ -404,6 +407,16 @@ void OptimizingEmitter::EnterRegion(Assembler& a) {
   a.MovImm(RAX, static_cast<uint32_t>(NativeDeoptimize));
   b_.Jmp(a, CodeBuilder::kExitRoutine);
   a.Bind(ok);
+  for (const FollowedWord& w : region_->followed) {
+    // A way in where the branches tell the word: memory must agree.
+    const int value = w.value[i_ - region_->first];
+    if (value == FollowedWord::kEnteredFromOutside) {
+      a.Jmp(plain);
+    } else if (value >= 0) {
+      a.AluImm(kCmp, Mem::Abs(w.word), static_cast<uint32_t>(value));
+      a.Jcc(kNotEqual, plain);
+    }
+  }
   LoadHomes(a);
 }
 
@@ -415,6 +428,10 @@ bool OptimizingEmitter::OwnData(Mem m) const {
 // edi = address + 3 - lowest homed slot is below the slots' span + 3 when
 // the word touches a homed slot.
 void OptimizingEmitter::WindowCheck(Assembler& a, Mem target) {
+  if (region_->homes.empty()) {  // no slot at home: never a hit
+    a.Alu(kXor, RDI, RDI);
+    return;
+  }
   const uint32_t span = region_->maxDistance - region_->minDistance + 4;
   if (target.absolute) {
     a.MovImm(RDI, static_cast<uint32_t>(target.disp) + 3 + region_->maxDistance);
@@ -450,7 +467,7 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
     WindowCheck(a_, source);
     b_.JccCold(kBelow, cold);
   }
-  if (images || !region_->words.empty()) {
+  if (images || !region_->words.empty() || !region_->followed.empty()) {
     if (source.absolute) {
       a_.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
     } else {
@@ -496,12 +513,25 @@ OptimizingEmitter::Value OptimizingEmitter::Operand(int n, Reg scratch) {
   for (Reg r : kHolders) {
     if (held_[r] == w) return {false, 0, r};
   }
-  if (int x = XmmOf(w); x >= 0) {
-    a_.MovdFromXmm(scratch, x);
+  if (const WordHome* h = WordHomeOf(w); h != nullptr && h->xmm < 0) {
+    return {false, 0, h->reg};
+  } else if (h != nullptr) {
+    a_.MovdFromXmm(scratch, h->xmm);
   } else {
     a_.Mov(scratch, Mem::Abs(w));
   }
   return {false, 0, scratch};
+}
+
+// The general home of the word fixed destination operand n names, or eax.
+// Only a result made by one final instruction goes straight there: the home
+// must hold the word's old value until the instruction is done.
+Reg OptimizingEmitter::Dest(int n) const {
+  const Addr w = at_ + 4 * n;
+  if (Patched(w)) return RAX;
+  if (int ih = ImageHomeOf(Constant(w)); ih >= 0) return static_cast<Reg>(ih);
+  const WordHome* h = WordHomeOf(Constant(w));
+  return h != nullptr && h->xmm < 0 ? h->reg : RAX;
 }
 
 Reg OptimizingEmitter::InRegister(Value v, Reg scratch) {
@@ -690,6 +720,7 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
     if (held_[r] != 0 && uint64_t(held_[r]) + 4 > slot && held_[r] < uint64_t(slot) + 4) held_[r] = 0;
   }
   if (!(slot - f_.start < f_.length) || (slot & 3) != 0 || ImageHomeOf(slot) >= 0) return;
+  if (const WordHome* h = WordHomeOf(slot); h != nullptr && h->xmm < 0) return;  // its home is read
   int owner = f_.IndexHolding(slot);
   if (owner <= static_cast<int>(i_) || f_.instructions[owner].at == slot) return;
   for (int k = static_cast<int>(i_) + 1; k <= owner; ++k) {
@@ -717,13 +748,7 @@ void OptimizingEmitter::Forward(Addr slot, Reg src) {
       }
     }
   }
-  auto homeOf = [](const LoopRegion* region, Reg r) {
-    if (region == nullptr) return false;
-    for (const Home& h : region->homes) {
-      if (h.reg == r) return true;
-    }
-    return false;
-  };
+  auto homeOf = [](const LoopRegion* region, Reg r) { return region != nullptr && region->Holds(r); };
   for (Reg r : kPool) {
     if (held_[r] == 0 && !homeOf(region_, r) && !homeOf(later, r) && !ImageHomeReg(r)) {
       if (r != src) a_.Mov(r, src);
@@ -749,10 +774,12 @@ void OptimizingEmitter::StoreResult(int n, Reg src) {
   }
   // Every fixed destination inside the region is an operand word that the
   // translation reads at run time, so it needs no check.
-  if (int h = ImageHomeOf(d); h >= 0) {
-    if (h != src) a_.Mov(static_cast<Reg>(h), src);
-  } else if (int x = XmmOf(d); x >= 0) {
-    a_.MovdToXmm(x, src);
+  if (int ih = ImageHomeOf(d); ih >= 0) {
+    if (ih != src) a_.Mov(static_cast<Reg>(ih), src);
+  } else if (const WordHome* h = WordHomeOf(d); h != nullptr && h->xmm < 0) {
+    if (h->reg != src) a_.Mov(h->reg, src);
+  } else if (h != nullptr) {
+    a_.MovdToXmm(h->xmm, src);
   } else if (region_ != nullptr && !region_->words.empty() && (d & 3) != 0) {
     // Across two words, one of them perhaps at home in a register.
     uint32_t cold = ColdHere();
@@ -815,6 +842,7 @@ bool OptimizingEmitter::Copyable(size_t k) const {
 }
 
 void OptimizingEmitter::JumpOrCopy(size_t jump, int depth) {
+  Flush(jump);
   const Addr targetWord = f_.instructions[jump].at + 4;
   const int target = f_.IndexAt(Constant(targetWord));
   size_t end = static_cast<size_t>(target);
@@ -878,7 +906,9 @@ int32_t OptimizingEmitter::Emit(size_t i, uint32_t* hot) {
   if (blockStart_[i]) held_.fill(0);
   region_ = regionOf_[i] >= 0 ? &regions[regionOf_[i]] : nullptr;
   if (region_ != nullptr && region_->first == i) {
-    for (const Home& h : region_->homes) held_[h.reg] = 0;
+    for (Reg r : kHolders) {
+      if (region_->Holds(r)) held_[r] = 0;
+    }
     if (i > 0) {
       switch (static_cast<Op>(f_.instructions[i - 1].op)) {
         case Op::JMP: case Op::RETURN: case Op::RETURNNUM: case Op::HALT: case Op::XALT: break;
@@ -955,7 +985,7 @@ void OptimizingEmitter::Body(size_t i) {
         CheckedStore(Mem::At(Operand(2, RDX).reg), v, false, false);
         break;
       }
-      StoreResult(2, InRegister(v, RAX));
+      StoreResult(2, InRegister(v, Dest(2)));
       break;
     }
     case Op::MOVM:
@@ -979,7 +1009,7 @@ void OptimizingEmitter::Body(size_t i) {
       // plain one: a checked one would change it before it could fault.
       StoreResult(2, ReadSlot(1, Patched(at_ + 4) || Constant(at_ + 4) > f_.stackSpan || (Constant(at_ + 4) & 3) != 0
                                      ? RAX
-                                     : ResultReg(2, RAX)));
+                                     : Dest(2)));
       break;
     case Op::MOVMS:
       GuardedLoad(RAX, Address(1, RAX));
@@ -1009,7 +1039,7 @@ void OptimizingEmitter::Body(size_t i) {
       break;
     }
     case Op::MOVRETNUM: {
-      const Reg t = ResultReg(1, RAX);
+      const Reg t = Dest(1);
       LoadOperandWord(a_, t, f_.ret);
       StoreResult(1, t);
       break;
@@ -1029,19 +1059,19 @@ void OptimizingEmitter::Body(size_t i) {
         // them as they are; no flags of it are read.
         Value x1 = Operand(1, RAX), y = Operand(2, RCX);
         const bool add = alu == kAdd;
-        const Reg sum = ResultReg(3, RAX);
+        const Reg dst = Dest(3);
         if (!x1.imm && x1.reg != RAX && (y.imm || add)) {
           if (y.imm) {
-            a_.Lea(sum, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
+            a_.Lea(dst, Mem::At(x1.reg, static_cast<int32_t>(add ? y.value : 0u - y.value)));
           } else {
-            a_.LeaSum(sum, x1.reg, y.reg);
+            a_.LeaSum(dst, x1.reg, y.reg);
           }
-          StoreResult(3, sum);
+          StoreResult(3, dst);
           break;
         }
         if (add && x1.imm && !y.imm) {
-          a_.Lea(sum, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
-          StoreResult(3, sum);
+          a_.Lea(dst, Mem::At(y.reg, static_cast<int32_t>(x1.value)));
+          StoreResult(3, dst);
           break;
         }
         intoRax(x1);
@@ -1055,15 +1085,23 @@ void OptimizingEmitter::Body(size_t i) {
     case Op::MUL: {
       Value x1 = Operand(1, RAX), y = Operand(2, RCX);
       if (x1.imm && !y.imm) std::swap(x1, y);
+      const Reg dst = Dest(3);
       if (!x1.imm && y.imm) {
-        a_.ImulImm(RAX, x1.reg, y.value);
+        a_.ImulImm(dst, x1.reg, y.value);
+        StoreResult(3, dst);
+        break;
+      }
+      if (!x1.imm && !y.imm && dst != RAX && dst != y.reg) {
+        if (dst != x1.reg) a_.Mov(dst, x1.reg);
+        a_.Imul(dst, y.reg);
+        StoreResult(3, dst);
+        break;
+      }
+      intoRax(x1);
+      if (y.imm) {
+        a_.ImulImm(RAX, RAX, y.value);
       } else {
-        intoRax(x1);
-        if (y.imm) {
-          a_.ImulImm(RAX, RAX, y.value);
-        } else {
-          a_.Imul(RAX, y.reg);
-        }
+        a_.Imul(RAX, y.reg);
       }
       StoreResult(3, RAX);
       break;
@@ -1093,14 +1131,15 @@ void OptimizingEmitter::Body(size_t i) {
         a_.ImulWide(xr);                                     // edx = high word of M * x
         if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, xr);
         if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
-        a_.Mov(RAX, xr);
-        a_.ShiftRightLogicalImm(RAX, 31);                   // round toward zero for negative x
-        a_.Alu(kAdd, RDX, RAX);                             // edx = x / d
+        a_.Bt(xr, 31);                                      // round toward zero for negative x
+        a_.AluImm(kAdc, RDX, 0);                            // edx = x / d
+        Reg result = RAX;
         if (which == Op::DIV) {
-          a_.Mov(RAX, RDX);
+          a_.Mov(result = Dest(3), RDX);
         } else {
           a_.ImulImm(RDX, RDX, 0u - d);
-          a_.LeaSum(RAX, xr, RDX);                          // eax = x % d
+          if (which == Op::MOD) result = Dest(3);
+          a_.LeaSum(result, xr, RDX);                       // x % d
           if (which == Op::MOD2) {
             Assembler::Label done;
             a_.Test(RAX, RAX);
@@ -1109,7 +1148,7 @@ void OptimizingEmitter::Body(size_t i) {
             a_.Bind(done);
           }
         }
-        StoreResult(3, RAX);
+        StoreResult(3, result);
         break;
       }
       binary([&](Value y) {
@@ -1133,38 +1172,49 @@ void OptimizingEmitter::Body(size_t i) {
       Cond c = kConds[x.op - Code(Op::CMPBE)];
       Value x1 = Operand(1, RCX), y = Operand(2, RDX);
       Reg left = InRegister(x1, RCX);
-      a_.Alu(kXor, RAX, RAX);
+      // The 0/1 goes straight to its word's register unless the compare reads
+      // that; a followed one is not made at all.
+      const bool follows = FusesWithNext() && Followed(Constant(at_ + 12)) != nullptr;
+      Reg result = Dest(3);
+      if (result == left || (!y.imm && result == y.reg)) result = RAX;
+      if (!follows) a_.Alu(kXor, result, result);
       if (y.imm) {
         a_.AluImm(kCmp, left, y.value);
       } else {
         a_.Alu(kCmp, left, y.reg);
       }
-      a_.Setcc(c, RAX);
+      if (!follows) a_.Setcc(c, result);
       if (FusesWithNext()) {
         const Addr word = Constant(at_ + 12);
         for (Reg r : kHolders) {
           if (held_[r] == word) held_[r] = 0;
         }
-        if (int h = ImageHomeOf(word); h >= 0) {
-          a_.Mov(static_cast<Reg>(h), RAX);
-        } else if (int xmm = XmmOf(word); xmm >= 0) {
-          a_.MovdToXmm(xmm, RAX);
+        if (const WordHome* h = WordHomeOf(word); follows) {
+        } else if (int ih = ImageHomeOf(word); ih >= 0) {
+          if (ih != result) a_.Mov(static_cast<Reg>(ih), result);
+        } else if (h != nullptr && h->xmm < 0) {
+          if (h->reg != result) a_.Mov(h->reg, result);
+        } else if (h != nullptr) {
+          a_.MovdToXmm(h->xmm, RAX);
         } else {
           a_.Mov(Mem::Abs(word), RAX);
         }
         const int ifTarget = f_.IndexAt(Constant(next_ + 8));
+        const FollowedWord* fw = follows ? Followed(word) : nullptr;
         if (int over = JumpAfterIf(); over >= 0) {
           // The IF falls through into a jump: branch there on the compare,
           // so a loop's test does not pay for two jumps.
-          GoIf(c, over);
+          BranchOn(c, over, fw != nullptr && fw->flushOne, word, 1);
+          if (fw != nullptr && fw->flushZero) a_.MovImm(Mem::Abs(word), 0);
           Go(ifTarget);
         } else {
-          GoIf(static_cast<Cond>(c ^ 1), ifTarget);
+          BranchOn(static_cast<Cond>(c ^ 1), ifTarget, fw != nullptr && fw->flushZero, word, 0);
+          if (fw != nullptr && fw->flushOne) a_.MovImm(Mem::Abs(word), 1);
         }
         fused_ = i + 1;
         break;
       }
-      StoreResult(3, RAX);
+      StoreResult(3, result);
       break;
     }
     case Op::NOT: {
@@ -1374,7 +1424,12 @@ void OptimizingEmitter::Body(size_t i) {
       Plain();
       break;
   }
-  if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) StoreHomes(a_);  // falling out
+  if (x.op != Code(Op::JMP)) Flush(i);
+  if (region_ != nullptr && i == region_->last && x.op != Code(Op::JMP)) {  // falling out
+    if (fused_ == i) i_ = i - 1;  // past a fused IF: from its compare, as it found the way on
+    StoreHomes(a_);
+    i_ = i;
+  }
   // Values read by this instruction have been used.
   for (Reg r : kHolders) {
     if (held_[r] != 0 && held_[r] >= at_ && held_[r] < next_) held_[r] = 0;

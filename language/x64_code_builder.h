@@ -89,24 +89,65 @@ class CodeBuilder {
 
 // A loop region: a run of instructions without calls, natives, halts,
 // returns, alts or SP changes, around a backward jump. Within it the stack
-// slots at `homes` live in registers and, where it also stores through
-// pointers, the operand words it patches in xmm registers; they are loaded
-// wherever the region is entered and written back wherever it is left (and by
-// the fault handler).
+// slots at `homes` and the operand words it patches live in registers (words
+// in xmm registers only where general ones ran out and the loop also stores
+// through pointers); they are loaded wherever the region is entered and
+// written back wherever it is left (and by the fault handler).
 struct Home {
   uint32_t distance;  // the slot is SP minus this
   Reg reg;
 };
-struct WordHome {  // a patched operand word kept in the low dword of an xmm register
+struct WordHome {  // a patched operand word kept in a register
   Addr word;
-  int xmm;
+  int xmm;  // its low dword, or -1: the word is in `reg`
+  Reg reg = RAX;
 };
+// A fused compare's 0/1 that no register holds: which way its IF went tells
+// it, and it is written where the code leaves or something may read it.
+struct FollowedWord {
+  Addr word;
+  size_t compare;              // instruction index of the compare
+  int zero;                    // where the branch goes on 0 (instruction index, or -1)
+  std::vector<int8_t> value;   // per region instruction: 0, 1, -1 where memory holds it, or:
+  static constexpr int8_t kEnteredFromOutside = -2;  // reached only from elsewhere: such ways in go plain
+  std::vector<bool> flush;     // per region instruction: stores its value on the way to what follows
+  bool flushOne = false, flushZero = false;  // the compare's own ways on that need it stored
+};
+// From the region's successors (region indexes) and the instructions that
+// can neither leave, fault nor read memory: the followed word's values, or
+// false when some way cannot tell them.
+bool FollowCompare(const std::vector<std::array<int, 2>>& successors, const std::vector<bool>& quiet, int compare,
+                   int one, int zero, FollowedWord& w);
 struct LoopRegion {
   size_t first, last;  // instruction indexes
   std::vector<Home> homes;
   uint32_t minDistance, maxDistance;
   std::vector<WordHome> words;
+  std::vector<FollowedWord> followed;
+  bool Holds(Reg r) const;  // a home of a slot or of a word
 };
+
+// What a region could keep in registers: each fixed stack slot it names and
+// each aligned operand word it patches, with how deep in its loops the
+// deepest use lies and how often it is named.
+struct RegionCandidate {
+  uint32_t key;  // SP distance of a slot, or address of a word
+  uint32_t depth, uses;
+  bool copy = false;  // a word only ever copied from a slot, whose home serves its readers
+};
+// How many loops each instruction of a region lies in, from the successors
+// of each (region indexes, -1 for none): every jump to an instruction at or
+// before its own closes the loop of all that reach it from there.
+std::vector<uint32_t> LoopDepths(const std::vector<std::array<int, 2>>& successors);
+constexpr int kLeaves = -2;  // a successor outside the region
+// The general registers a region may keep values in, best first, less the
+// `taken` ones (a mask of 1 << Reg) that the image holds for other values.
+std::vector<Reg> RegionRegisters(uint32_t taken);
+// Gives the region's deepest candidates the registers, slots before words
+// and copies last at the same depth; words left over go to xmm registers
+// where `xmmWords`.
+void AssignRegionHomes(LoopRegion& r, std::vector<RegionCandidate> slots, std::vector<RegionCandidate> words,
+                       bool xmmWords, uint32_t taken);
 
 // Emits the optimized code of each instruction in order; see
 // native_translator.h for what it assumes.
@@ -158,10 +199,11 @@ class OptimizingEmitter {
   void WindowCheck(Assembler& a, Mem target);  // leaves jb pending: hit
   bool OwnData(Mem m) const;             // a fixed address in the image's own block, past its instructions
   void LoadHomes(Assembler& a);
-  void StoreHomes(Assembler& a);
+  void StoreHomes(Assembler& a, int target = -1);  // target: where a jump out goes
   void EnterRegion(Assembler& a);        // checks the slots, loads the homes
   int HomeOf(int n) const;               // the home of stack operand n, or -1
-  int XmmOf(Addr word) const;            // the xmm home of an operand word, or -1
+  const WordHome* WordHomeOf(Addr word) const;  // the home of an operand word, or null
+  Reg Dest(int n) const;                 // where a one-instruction result for destination n goes
   bool IsHome(Reg r) const;
   void Go(int target);                   // jmp from hot code
   void GoIf(Cond c, int target);         // jcc from hot code
@@ -170,15 +212,24 @@ class OptimizingEmitter {
   void FindImageHomes();
   int ImageHomeOf(Addr word) const;      // its register, or -1
   bool ImageHomeReg(Reg r) const;
+  uint32_t ImageHomeMask() const;       // 1 << each register an image-wide home takes
   bool TouchesImageHome(Addr a, uint32_t bytes) const;
   void LoadOperandWord(Assembler& a, Reg dst, Addr word);
-  Reg ResultReg(int n, Reg otherwise) const;
   bool DropStaysBelowTop(uint32_t bytes) const;
   void StackSoundOrGo(uint32_t coldOffset);
   uint32_t LeaveForPlain(Addr ip);
   void FindRedundantPolls();
   bool FusesWithNext() const;
+  bool FusesAt(size_t compare) const;
   int JumpAfterIf() const;
+  int JumpAfterIfAt(size_t compare) const;
+  void FollowCompares(LoopRegion& r, const std::vector<std::array<int, 2>>& successors);
+  bool Quiet(size_t k, const LoopRegion& r) const;
+  const FollowedWord* Followed(Addr word) const;
+  Addr CompareWord(size_t compare, const LoopRegion& r) const;
+  void Flush(size_t from);               // followed words the way on from `from` needs in memory
+  // GoIf, storing `value` into `word` first on the way when `flush`.
+  void BranchOn(Cond c, int target, bool flush, Addr word, uint32_t value);
   void ColdGo(int target);               // cold jmp, writing out when it leaves the region
   void Forward(Addr slot, Reg src);
   bool HomeKeptUntil(int owner) const;

@@ -495,6 +495,265 @@ void ExpectAgreement(uint32_t seed, bool recursive, int* finished, int* faulted,
   (interpreted.back().result == 0 ? *finished : *faulted)++;
 }
 
+// Loops whose operand words live in registers until the loop is left: each
+// program below leaves its loop, faults in it or has its words read and
+// written through pointers at a chosen pass, and both engines must leave the
+// same memory behind.
+// z = 100 / (local - k): divides by zero when the local reaches k.
+void DivideByZeroAt(Assembler& a, uint32_t local, int k, Label z) {
+  Label sub = a.NewLabel(), div = a.NewLabel();
+  a.Emit(Op::MOVSM, {Imm(local), OperandOf(sub, 1)});
+  a.Bind(sub);
+  a.Emit(Op::SUB, {Imm(0), Imm(k), OperandOf(div, 2)});
+  a.Bind(div);
+  a.Emit(Op::DIV, {Imm(100), Imm(1), Ref(z)});
+}
+
+// Counts n down to the loop's next pass, then (at out) drops the frame and
+// returns; the zero words follow.
+void EndLoop(Assembler& a, Label n, Label top, Label out, uint32_t frame, std::initializer_list<Label> zeros) {
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(frame)});
+  a.Emit(Op::RETURN);
+  for (Label l : zeros) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+}
+
+struct LoopWordsCase {
+  const char* name;
+  void (*build)(Assembler& a, int pass);
+};
+
+// for (i = 1; ; i++) { y = i * y; w = w == 0; z = 100 / (i - pass); } with
+// y, w and the divisor patched into their instructions' own words.
+void ProductIntoItsOwnWordThenFault(Assembler& a, int pass) {
+  Label top = a.NewLabel(), mul = a.NewLabel(), cmp = a.NewLabel(), n = a.NewLabel(), z = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(1), Imm(4)});
+  a.Emit(Op::MOV, {Imm(12), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
+  a.Bind(mul);
+  a.Emit(Op::MUL, {Imm(0), Imm(3), OperandOf(mul, 2)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPEQ, {Imm(3), Imm(0), OperandOf(cmp, 1)});  // w = w == 0
+  DivideByZeroAt(a, 4, pass + 1, z);
+  EndLoop(a, n, top, a.NewLabel(), 4, {n, z});
+}
+
+// Words written before and after a test that leaves the loop from the middle
+// of its body at the chosen pass.
+void LeaveFromTheMiddle(Assembler& a, int pass) {
+  Label top = a.NewLabel(), mul = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), add = a.NewLabel();
+  Label keep = a.NewLabel(), out = a.NewLabel(), early = a.NewLabel(), n = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(8)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(5), Imm(8)});
+  a.Emit(Op::MOV, {Imm(9), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
+  a.Bind(mul);
+  a.Emit(Op::MUL, {Imm(0), Imm(7), OperandOf(add, 2)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPEQ, {Imm(0), Imm(pass), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(keep)});
+  a.Emit(Op::JMP, {Ref(early)});
+  a.Bind(keep);
+  a.Emit(Op::MOVSM, {Imm(8), OperandOf(add, 1)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  a.Emit(Op::MOVM, {Ref(g), OperandOf(add, 1)});  // a word whose old value only memory had
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  a.Bind(early);  // outside the loop's code
+  a.Emit(Op::MOVS, {Imm(77), Imm(8)});
+  a.Emit(Op::JMP, {Ref(out)});
+  for (Label l : {n, g}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+}
+
+// Sums one of the loop's deferred words read through a pointer on every
+// pass and, at the last pass, stores through another pointer into the
+// instructions, between the write of a deferred word and its reader.
+void PointersAtDeferredWords(Assembler& a, int pass) {
+  Label top = a.NewLabel(), add = a.NewLabel(), sum = a.NewLabel(), test = a.NewLabel(), branch = a.NewLabel();
+  Label next = a.NewLabel(), late = a.NewLabel(), out = a.NewLabel(), n = a.NewLabel(), g = a.NewLabel();
+  Label h = a.NewLabel(), ptr = a.NewLabel(), ptr2 = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(pass), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(add, 1)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(1000), OperandOf(late, 2)});
+  a.Emit(Op::MOVMMM, {Ref(ptr), OperandOf(sum, 1)});  // ADD.x as it stands
+  a.Emit(Op::MOVM, {Ref(g), OperandOf(sum, 2)});
+  a.Bind(sum);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(test, 1)});
+  a.Bind(test);
+  a.Emit(Op::CMPEQ, {Imm(0), Imm(pass), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(next)});
+  a.Emit(Op::MOVMM, {Imm(5), Ref(ptr2)});  // into the next ADD.x, rewritten at once
+  a.Bind(next);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(late, 1)});
+  a.Bind(late);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(h)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  for (Label l : {n, g, h}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  a.Bind(ptr);
+  a.Raw(OperandOf(add, 1));
+  a.Bind(ptr2);
+  a.Raw(OperandOf(late, 1));
+}
+
+// Two for loops as the compiler lays them out, the inner one under an if
+// and its test result read through a pointer (on odd passes) inside and
+// after it, and a divide by zero in the outer one at the chosen pass (none
+// after the fourth).
+void NestedLoopsReadTheirTests(Assembler& a, int pass) {
+  Label oinc = a.NewLabel(), obody = a.NewLabel(), ibranch = a.NewLabel(), iinc = a.NewLabel(), ibody = a.NewLabel();
+  Label iend = a.NewLabel(), done = a.NewLabel(), g = a.NewLabel();
+  Label z = a.NewLabel(), ptr = a.NewLabel(), flag = a.NewLabel();
+  auto sumThroughPointer = [&] {
+    if (pass % 2 == 0) return;
+    Label add = a.NewLabel();
+    a.Emit(Op::MOVMMM, {Ref(ptr), OperandOf(add, 1)});
+    a.Emit(Op::MOVM, {Ref(g), OperandOf(add, 2)});
+    a.Bind(add);
+    a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  };
+  // for (local = 0; local < limit; local++) body, out when done.
+  auto loop = [&](uint32_t local, uint32_t limit, Label branch, Label inc, Label body, Label out) {
+    Label test = a.NewLabel(), cmp = a.NewLabel();
+    a.Emit(Op::MOVS, {Imm(0), Imm(local)});
+    a.Bind(test);
+    a.Emit(Op::MOVSM, {Imm(local), OperandOf(cmp, 1)});
+    a.Bind(cmp);
+    a.Emit(Op::CMPBE, {Imm(0), Imm(limit), OperandOf(branch, 1)});
+    a.Bind(branch);
+    a.Emit(Op::IF, {Imm(7), Ref(out)});  // 7 until the test first runs
+    a.Emit(Op::JMP, {Ref(body)});
+    a.Bind(inc);
+    a.Emit(Op::INCS, {Imm(local)});
+    a.Emit(Op::JMP, {Ref(test)});
+    a.Bind(body);
+  };
+  a.Emit(Op::ADDSP, {Imm(8)});
+  loop(8, 5, a.NewLabel(), oinc, obody, done);
+  // if (flag) for (...) ...: the inner loop's way out is also the if's.
+  Label flagIf = a.NewLabel();
+  a.Emit(Op::MOVM, {Ref(flag), OperandOf(flagIf, 1)});
+  a.Bind(flagIf);
+  a.Emit(Op::IF, {Imm(0), Ref(iend)});
+  loop(4, 3, ibranch, iinc, ibody, iend);
+  sumThroughPointer();
+  a.Emit(Op::JMP, {Ref(iinc)});
+  a.Bind(iend);
+  DivideByZeroAt(a, 8, pass, z);
+  sumThroughPointer();
+  a.Emit(Op::JMP, {Ref(oinc)});
+  a.Bind(done);
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  for (Label l : {g, z}) {
+    a.Bind(l);
+    a.Raw(Imm(0));
+  }
+  a.Bind(flag);
+  a.Raw(Imm(1));
+  a.Bind(ptr);
+  a.Raw(OperandOf(ibranch, 1));
+}
+
+// So many locals that no register is left for an operand word: the loop's
+// test result is only followed, and read through a pointer in the body.
+void LocalsTakeEveryRegister(Assembler& a, int pass) {
+  Label test = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), done = a.NewLabel(), g = a.NewLabel();
+  Label ptr = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(40)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Bind(test);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(pass + 1), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(done)});
+  for (uint32_t d = 8; d <= 40; d += 4) a.Emit(Op::INCS, {Imm(d)});
+  a.Emit(Op::MOVMMM, {Ref(ptr), Ref(g)});
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::JMP, {Ref(test)});
+  a.Bind(done);
+  a.Emit(Op::SUBSP, {Imm(40)});
+  a.Emit(Op::RETURN);
+  a.Bind(g);
+  a.Raw(Imm(0));
+  a.Bind(ptr);
+  a.Raw(OperandOf(branch, 1));
+}
+
+// The way on from a loop's test is also where the loop is first entered,
+// and faults there at the chosen pass.
+void TestFallsIntoAJoin(Assembler& a, int pass) {
+  Label top = a.NewLabel(), cmp = a.NewLabel(), branch = a.NewLabel(), join = a.NewLabel(), out = a.NewLabel();
+  Label n = a.NewLabel(), z = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOV, {Imm(10), Ref(n)});
+  a.Emit(Op::JMP, {Ref(join)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(100), OperandOf(branch, 1)});
+  a.Bind(branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Bind(join);
+  DivideByZeroAt(a, 4, pass, z);
+  EndLoop(a, n, top, out, 4, {n, z});
+}
+
+TEST(VmDifferential, LoopWordsAgreeAtEveryWayOut) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  static const LoopWordsCase kCases[] = {
+      {"a product into its own word, then a fault", ProductIntoItsOwnWordThenFault},
+      {"leaving from the middle of the body", LeaveFromTheMiddle},
+      {"pointers at deferred words", PointersAtDeferredWords},
+      {"nested loops reading their tests", NestedLoopsReadTheirTests},
+      {"locals taking every register", LocalsTakeEveryRegister},
+      {"a test falling into a join", TestFallsIntoAJoin},
+  };
+  for (const LoopWordsCase& c : kCases) {
+    for (int pass = 1; pass <= 6; ++pass) {
+      Assembler program;
+      c.build(program, pass);
+      Machine m(4096);
+      const std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+      const std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+      EXPECT_TRUE(interpreted == translated) << c.name << ", pass " << pass;
+    }
+  }
+}
+
 TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
   int finished = 0, faulted = 0, halts = 0;
