@@ -146,6 +146,31 @@ TEST(VmInterpreter, AnOpcodeWordRewrittenInARunIsRunAsItNowReads) {
   }
 }
 
+TEST(VmInterpreter, AWordRunOnlyBecauseAnOpcodeChangedIsNoJumpTarget) {
+  // The ADD becomes a two-word INCS, so its y word, 0, runs as a HALT. A jump
+  // there is refused all the same: it starts none of the image's instructions.
+  Assembler a;
+  Label add = a.NewLabel(), jump = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::MOV, {Imm(Code(Op::INCS)), Ref(add)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  a.Emit(Op::RETURN);
+  a.Bind(jump);
+  a.Emit(Op::JMP, {OperandOf(add, 2)});
+  a.Bind(g);
+  a.Raw(Imm(5));
+  Machine m;
+  ASSERT_EQ(m.Load(a, Engine::Interpreter), 0);
+  const Addr y = m.image + Machine::LabelOffset(a, add) + 8;
+  ASSERT_EQ(m.ctx.Run(), 1);
+  EXPECT_EQ(m.ctx.IP(), y + 4);
+  m.ctx.SetIP(m.image + Machine::LabelOffset(a, jump));
+  ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::BadJumpTarget);
+  EXPECT_EQ(m.ctx.LastFault().value, y);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 5);
+}
+
 TEST(VmInterpreter, ARunStopsAtItsJumpWhenAStopWasRequestedBeforeIt) {
   // A native asks for the stop; the for test's compare still lands in the
   // IF's operand, and the run stops at the IF that leaves.
@@ -252,6 +277,30 @@ TEST_P(VmRunsTest, AFaultInsideARunIsTheFaultingInstructionsOwn) {
     if (c.faulting > 2) {
       EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, l[3]) + 4), 11);
     }
+  }
+}
+
+TEST_P(VmRunsTest, AFaultJustAfterACallOrAReturnHasTheStackAsItIsThen) {
+  for (bool inCallee : {true, false}) {
+    SCOPED_TRACE(inCallee ? "first instruction of the callee" : "first after the return");
+    Assembler a;
+    Label fn = a.NewLabel(), g = a.NewLabel();
+    a.Emit(Op::PUSH, {Imm(4)});
+    a.Emit(Op::CALL, {Ref(fn)});
+    Label after = a.Emit(Op::MOV, {Imm(1), Imm(0x10u)});
+    a.Emit(Op::RETURN);
+    a.Bind(fn);
+    Label first = a.Emit(Op::MOV, {Imm(1), inCallee ? Imm(0x10u) : Ref(g)});
+    a.Emit(Op::RETURN);
+    a.Bind(g);
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    const Addr sp = m.ctx.SP();
+    ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+    EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::BadAccess);
+    EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, inCallee ? first : after));
+    EXPECT_EQ(m.ctx.SP(), sp + (inCallee ? 8 : 4));
   }
 }
 
