@@ -37,6 +37,11 @@ namespace tv {
   X(LocalsSum, MOVSM, MOVSM, ADD, MOVS)               \
   X(LocalsProduct, MOVSM, MOVSM, MUL)                 \
   X(LocalsDifference, MOVSM, MOVSM, SUB)              \
+  X(ThreeLocals, MOVSM, MOVSM, MOVSM)                 \
+  X(TwoLocals, MOVSM, MOVSM)                          \
+  X(SumStoreJump, ADD, MOVS, JMP)                     \
+  X(SumStore, ADD, MOVS)                              \
+  X(StoreJump, MOVS, JMP)                             \
   X(IncrementJump, INCS, JMP)
 
 inline constexpr uint32_t kMaxShapeLength = 6;

@@ -68,10 +68,16 @@ struct VMContext::Machine {
     if (s != Step::Next) return s;
     at += 4 * WordsOf(op);
     if constexpr (sizeof...(rest) > 0) {
-      faultAt = at;
+      // What can fault needs its position; a branch's words are the image's.
+      if constexpr (!NeverFaults<rest...>()) faultAt = at;
       return Run<rest...>();
     }
     return Step::Next;
+  }
+
+  template <Op next, Op...>
+  static constexpr bool NeverFaults() {
+    return next == Op::IF || next == Op::JMP;
   }
 
   template <typename F>
@@ -275,7 +281,7 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
     const uint32_t off_ = t_ - start;                                            \
     const uint32_t index_ = (off_ >> 2) | (off_ << 30); /* misaligned: huge */   \
     const void* e_ = index_ < words ? table[index_] : notStart;                \
-    if (e_ == notStart) {                                                        \
+    if (e_ == notStart) [[unlikely]] {                                           \
       m.Stop(FaultKind::BadJumpTarget, t_);                                      \
       goto stop;                                                                 \
     }                                                                            \
@@ -308,6 +314,7 @@ not_start:
 changed: {
   // The word is not what its handler was chosen for: what it holds now runs.
   m.startSp = m.sp;
+  faultAt = m.at;
   const uint32_t op = L(m.at);
   if (op >= kOpcodeCount) {
     m.Stop(FaultKind::InvalidOpcode, op);

@@ -90,14 +90,11 @@ TEST(VmInterpreter, TheCompilersRunsAreFusedInsideTheRegionOnly) {
 
 TEST(VmInterpreter, AnOpcodeWordRewrittenInARunIsRunAsItNowReads) {
   // Each run first writes one opcode word of the for test (local 2, limit 3:
-  // the body is taken), then runs; the words are put back after each run, so
-  // the next run finds its handlers' words changed again.
+  // the body is taken), then runs; the words are put back before each run,
+  // so a run in turn finds its handlers' words changed again.
   ForProgram q = MakeForProgram(2, 3, true);
   const Label writer = q.writer, source = q.source;
   const Assembler& b = q.a;
-  Machine m;
-  ASSERT_EQ(m.Load(b, Engine::Interpreter), 0);
-  auto at = [&](Label l) { return m.image + Machine::LabelOffset(b, l); };
   const Label words[] = {q.test.load, q.test.cmp, q.test.branch, q.test.jump};
   const uint32_t original[] = {Code(Op::MOVSM), Code(Op::CMPBE), Code(Op::IF), Code(Op::JMP)};
 
@@ -120,10 +117,11 @@ TEST(VmInterpreter, AnOpcodeWordRewrittenInARunIsRunAsItNowReads) {
       {"BranchBecomesNoOpcode", 2, 99, VMContext::kFault, FaultKind::InvalidOpcode, 0, 0},
       {"JumpBecomesAReturnOfTheLocal", 3, Code(Op::RETURN), VMContext::kFault, FaultKind::BadJumpTarget, 0, 0},
       {"CompareBecomesAStoreToAddressThree", 1, Code(Op::MOV), VMContext::kFault, FaultKind::BadAccess, 0, 0},
+      {"BranchBecomesALoadFromAddressOne", 2, Code(Op::MOVM), VMContext::kFault, FaultKind::BadAccess, 0, 0},
       {"BackToTheBody", 1, Code(Op::CMPBE), 0, FaultKind::None, 1, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  auto check = [&](Machine& m, const Case& c) {
+    auto at = [&](Label l) { return m.image + Machine::LabelOffset(b, l); };
     for (int w = 0; w < 4; ++w) StoreWord(at(words[w]), static_cast<Word>(original[w]));
     StoreWord(at(writer) + 8, static_cast<Word>(at(words[c.word])));
     StoreWord(at(source), static_cast<Word>(c.op));
@@ -143,6 +141,19 @@ TEST(VmInterpreter, AnOpcodeWordRewrittenInARunIsRunAsItNowReads) {
     } else if (c.result == 1) {
       EXPECT_EQ(m.ctx.IP(), at(words[c.word]) + c.ipPast);
     }
+  };
+  // Each case on a fresh image, then all of them in turn on one.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    ASSERT_EQ(m.Load(b, Engine::Interpreter), 0);
+    check(m, c);
+  }
+  Machine m;
+  ASSERT_EQ(m.Load(b, Engine::Interpreter), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("in turn: ") + c.name);
+    check(m, c);
   }
 }
 
