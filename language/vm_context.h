@@ -65,6 +65,14 @@ class ExecutableImage {
   // and the same as handler addresses once the image has run.
   std::vector<uint16_t> handlers_;
   std::vector<const void*> entries_;
+  // Per instruction word: the last target its jump was found valid for, and
+  // that target's handler (which checks its own opcode word, so an old one
+  // still runs the right instruction).
+  struct JumpSeen {
+    Addr target;
+    const void* entry;
+  };
+  std::vector<JumpSeen> jumps_;
   std::unique_ptr<NativeTranslator> translator_;
   std::unique_ptr<NativeTranslator> plain_;
 };

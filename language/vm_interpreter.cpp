@@ -22,7 +22,7 @@ constexpr uint32_t kPastEnd = 4;
 // The state of one Interpret call. Its members stay in registers: every
 // step is inlined into the handler that runs it.
 struct VMContext::Machine {
-  enum class Step : uint8_t { Next, Jump, Stop, Leave, Changed };
+  enum class Step : uint8_t { Next, Jump, Return, Stop, Leave, Changed };
 
   Registers* const r;
   volatile uint32_t& faultAt;
@@ -101,7 +101,8 @@ TV_INLINE VMContext::Machine::Step VMContext::Machine::Exec() {
     if (ra == 0) return Leave(0, at + 4 * WordsOf(op));
     if constexpr (op == RETURNNUM) r->ret = static_cast<Word>(Operand(1));
     faultSp = sp;
-    return Jump(ra);
+    target = ra;
+    return Step::Return;  // to wherever the call was: nothing to remember
   } else if constexpr (op == MOVRETNUM) {
     Dest(1, static_cast<uint32_t>(r->ret));
   } else if constexpr (op == CALL) {
@@ -136,7 +137,8 @@ TV_INLINE VMContext::Machine::Step VMContext::Machine::Exec() {
       if (word - start >= length || L(word) == kListEnd) return Stop(FaultKind::BadAltIndex, index);
       if (i == index) break;
     }
-    return Jump(L(at + 8 + 4 * index));
+    target = L(at + 8 + 4 * index);
+    return Step::Return;
   } else if constexpr (op == PUSH) {
     S(sp, Operand(1));
     sp += 4;
@@ -252,12 +254,19 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
     entries.reserve(words + kPastEnd);
     for (uint16_t h : image.handlers_) entries.push_back(kLabels[h == kNoInstruction ? kNotStart : h]);
     entries.resize(words + kPastEnd, kLabels[kNotStart + 1]);
+    // A jump to the image's start is valid, whatever the word jumps.
+    image.jumps_.assign(words, {start, entries[0]});
   }
   const void** const table = entries.data();  // a local: script stores cannot move it
   const void* const notStart = kLabels[kNotStart];
-  // The entry of the word at `a`, found without a subtraction.
+  // The entries of the word at `a`, found without a subtraction.
   const uintptr_t bias = reinterpret_cast<uintptr_t>(table) - 2 * uintptr_t(start);
   auto entry = [bias](Addr a) { return *reinterpret_cast<const void* const*>(bias + 2 * uintptr_t(a)); };
+  static_assert(sizeof(ExecutableImage::JumpSeen) == 16);
+  const uintptr_t jumpBias = reinterpret_cast<uintptr_t>(image.jumps_.data()) - 4 * uintptr_t(start);
+  auto seen = [jumpBias](Addr a) -> ExecutableImage::JumpSeen& {
+    return *reinterpret_cast<ExecutableImage::JumpSeen*>(jumpBias + 4 * uintptr_t(a));
+  };
 
   Registers* const r = regs_;
   Machine m{r,     faultAt_, faultSp_, interpreting, NativeFunctions::Instance(), start, image.Length(),
@@ -270,23 +279,46 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
     faultAt = m.at;          \
     goto* entry(m.at);       \
   } while (0)
-// To a target that must start one of the image's instructions.
-#define GO()                                                                     \
+// To a target that must start one of the image's instructions: the one
+// this jump went to last time is known to.
+#define STOP_REQUESTED()                                                         \
   do {                                                                           \
-    const Addr t_ = m.target;                                                    \
     if (stopRequest_.load(std::memory_order_relaxed)) {                          \
       m.Stop(FaultKind::Stopped, 0);                                             \
       goto stop;                                                                 \
     }                                                                            \
-    const uint32_t off_ = t_ - start;                                            \
+  } while (0)
+#define VALID_TARGET(e_)                                                         \
+  do {                                                                           \
+    const uint32_t off_ = m.target - start;                                      \
     const uint32_t index_ = (off_ >> 2) | (off_ << 30); /* misaligned: huge */   \
-    const void* e_ = index_ < words ? table[index_] : notStart;                \
-    if (e_ == notStart) [[unlikely]] {                                           \
-      m.Stop(FaultKind::BadJumpTarget, t_);                                      \
+    e_ = index_ < words ? table[index_] : notStart;                              \
+    if (e_ == notStart) {                                                        \
+      m.Stop(FaultKind::BadJumpTarget, m.target);                                \
       goto stop;                                                                 \
     }                                                                            \
-    m.at = t_;                                                                   \
-    faultAt = t_;                                                                \
+  } while (0)
+#define GO()                                                                     \
+  do {                                                                           \
+    STOP_REQUESTED();                                                            \
+    ExecutableImage::JumpSeen& seen_ = seen(m.at);                               \
+    if (seen_.target != m.target) [[unlikely]] {                                 \
+      const void* e_;                                                            \
+      VALID_TARGET(e_);                                                          \
+      seen_ = {m.target, e_};                                                    \
+    }                                                                            \
+    m.at = m.target;                                                             \
+    faultAt = m.at;                                                              \
+    goto* seen_.entry;                                                           \
+  } while (0)
+// Returns and alternatives go to many places.
+#define GO_ANYWHERE()                                                            \
+  do {                                                                           \
+    STOP_REQUESTED();                                                            \
+    const void* e_;                                                              \
+    VALID_TARGET(e_);                                                            \
+    m.at = m.target;                                                             \
+    faultAt = m.at;                                                              \
     goto* e_;                                                                    \
   } while (0)
 #define HANDLER(label, ...)                  \
@@ -294,6 +326,7 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
   switch (m.Run<__VA_ARGS__>()) {            \
     case Step::Next: DISPATCH();             \
     case Step::Jump: GO();                   \
+    case Step::Return: GO_ANYWHERE();        \
     case Step::Stop: goto stop;              \
     case Step::Leave: goto leave;            \
     case Step::Changed: goto changed;        \
@@ -340,6 +373,9 @@ leave:
 
 #undef DISPATCH
 #undef GO
+#undef GO_ANYWHERE
+#undef STOP_REQUESTED
+#undef VALID_TARGET
 #undef HANDLER
 #undef TV_OP_HANDLER
 #undef TV_SHAPE_HANDLER

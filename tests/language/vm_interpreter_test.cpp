@@ -182,6 +182,47 @@ TEST(VmInterpreter, AWordRunOnlyBecauseAnOpcodeChangedIsNoJumpTarget) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 5);
 }
 
+TEST_P(VmRunsTest, AJumpPatchedAfterItRanIsCheckedAgain) {
+  // The loop's back jump runs twice to its test, then the loop patches it:
+  // to the middle of an instruction (refused), or to the end (taken).
+  for (bool valid : {false, true}) {
+    SCOPED_TRACE(valid ? "to another instruction" : "into an instruction");
+    Assembler a;
+    Label top = a.NewLabel(), back = a.NewLabel(), out = a.NewLabel(), n = a.NewLabel(), end = a.NewLabel();
+    Label patch = a.NewLabel(), cmp = a.NewLabel();
+    a.Emit(Op::MOV, {Imm(3), Ref(n)});
+    a.Bind(top);
+    a.Emit(Op::DEC, {Ref(n)});
+    a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
+    a.Bind(cmp);
+    a.Emit(Op::CMPEQ, {Imm(0), Imm(1), OperandOf(patch, 1)});
+    a.Bind(patch);
+    a.Emit(Op::IF, {Imm(0), Ref(back)});
+    a.Emit(Op::MOV, {valid ? Ref(end) : OperandOf(end, 1), OperandOf(back, 1)});
+    a.Bind(back);
+    a.Emit(Op::JMP, {Ref(top)});
+    a.Bind(out);
+    a.Bind(end);
+    a.Emit(Op::MOV, {Imm(7), Ref(n)});
+    a.Emit(Op::RETURN);
+    a.Bind(n);
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    const int result = m.ctx.Run();
+    if (valid) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, n)), 7);
+    } else {
+      ASSERT_EQ(result, VMContext::kFault);
+      EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::BadJumpTarget);
+      EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, back));
+      EXPECT_EQ(m.ctx.LastFault().value, m.image + Machine::LabelOffset(a, end) + 4);
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, n)), 1);
+    }
+  }
+}
+
 TEST(VmInterpreter, ARunStopsAtItsJumpWhenAStopWasRequestedBeforeIt) {
   // A native asks for the stop; the for test's compare still lands in the
   // IF's operand, and the run stops at the IF that leaves.
