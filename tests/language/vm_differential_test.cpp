@@ -48,7 +48,7 @@ constexpr int kGeneral = 16, kCounters = 16, kPointers = 20, kGlobals = 24;
 
 class ProgramGenerator {
  public:
-  explicit ProgramGenerator(uint32_t seed) : rng_(seed) {}
+  explicit ProgramGenerator(uint32_t seed, bool elements = false) : rng_(seed), elements_(elements) {}
 
   Assembler Generate() {
     static const Addr stubs[] = {NativeFunctions::Instance().Register(Mix), NativeFunctions::Instance().Register(Probe),
@@ -175,6 +175,7 @@ class ProgramGenerator {
   }
 
   void Statement(int depth) {
+    if (elements_ && Chance(15)) return Element(depth);
     switch (Pick(depth > 1 ? 9 : 17)) {
       case 0: case 1: case 2: {  // global = expression
         Label store = a_.NewLabel();
@@ -349,7 +350,38 @@ class ProgramGenerator {
     }
   }
 
+  // Array elements as the compiler addresses them: the base, a local index
+  // times 4, their sum as the destination of a store or the source of a
+  // load, which an IF may test.
+  void Element(int depth) {
+    if (fn().locals < 2) return;
+    const uint32_t d = LocalDistance(1 + Pick(fn().locals - 1));
+    Label mul = a_.NewLabel(), add = a_.NewLabel(), access = a_.NewLabel();
+    a_.Emit(Op::MOVS, {Imm(Pick(kGeneral)), Imm(d)});
+    a_.Emit(Op::MOV, {Global(0), OperandOf(add, 2)});
+    a_.Emit(Op::MOVSM, {Imm(d), OperandOf(mul, 1)});
+    a_.Bind(mul);
+    a_.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(add, 1)});
+    a_.Bind(add);
+    if (Chance(50)) {
+      a_.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(access, 2)});
+      a_.Bind(access);
+      a_.Emit(Op::MOV, {Imm(Interesting()), Imm(0)});
+      return;
+    }
+    a_.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(access, 1)});
+    a_.Bind(access);
+    Label branch = a_.NewLabel(), skip = a_.NewLabel();
+    a_.Emit(Op::MOVM, {Imm(0), depth > 1 ? Global(Pick(kGeneral)) : OperandOf(branch, 1)});
+    if (depth > 1) return;
+    a_.Bind(branch);
+    a_.Emit(Op::IF, {Imm(0), Ref(skip)});
+    Statements(1 + Pick(2), depth + 1);
+    a_.Bind(skip);
+  }
+
   std::mt19937 rng_;
+  bool elements_;
   Assembler a_;
   Label data_;
   const Addr* stubs_ = nullptr;
@@ -397,36 +429,57 @@ std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine
   return out;
 }
 
-TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
-  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+struct Tally {
   int finished = 0, faulted = 0, halts = 0;
-  for (uint32_t seed = 1; seed <= 600; ++seed) {
-    Assembler program = ProgramGenerator(seed).Generate();
+};
+
+// Runs the seeds' programs on both engines and compares every run.
+Tally CompareEngines(uint32_t seeds, bool elements) {
+  Tally t;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    Assembler program = ProgramGenerator(seed, elements).Generate();
     Machine m(4096);
     std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
     const std::vector<uint64_t> probes = gSeen.log;
     std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
-    ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
-    ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
+    EXPECT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
+    EXPECT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
+    if (::testing::Test::HasFailure()) return t;
     for (size_t i = 0; i < interpreted.size(); ++i) {
       const Snapshot &x = interpreted[i], &y = translated[i];
-      ASSERT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
-      ASSERT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
-      ASSERT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
-      for (size_t w = 0; w < x.image.size(); ++w) ASSERT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
+      EXPECT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
+      EXPECT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
+      for (size_t w = 0; w < x.image.size(); ++w) {
+        EXPECT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
+        if (x.image[w] != y.image[w]) break;
+      }
+      if (::testing::Test::HasFailure()) return t;
     }
-    halts += static_cast<int>(interpreted.size()) - 1;
-    (interpreted.back().result == 0 ? finished : faulted)++;
+    t.halts += static_cast<int>(interpreted.size()) - 1;
+    (interpreted.back().result == 0 ? t.finished : t.faulted)++;
   }
+  return t;
+}
+
+TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  Tally t = CompareEngines(600, false);
   // The generator must exercise the machine, not just fault early.
-  EXPECT_GT(finished, 250);
-  EXPECT_GT(halts, 300);
-  RecordProperty("finished", finished);
-  RecordProperty("faulted", faulted);
+  EXPECT_GT(t.finished, 250);
+  EXPECT_GT(t.halts, 300);
+  RecordProperty("finished", t.finished);
+  RecordProperty("faulted", t.faulted);
+}
+
+TEST(VmDifferential, EnginesAgreeOnProgramsWithArrayElements) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  Tally t = CompareEngines(300, true);
+  EXPECT_GT(t.finished, 100);
 }
 
 }  // namespace
