@@ -62,7 +62,7 @@ class ExecutableImage {
   bool protected_ = false;        // its instructions are closed to native writes
   std::vector<uint64_t> starts_;  // one bit per word
   // The interpreter's handler for each instruction word (see fused_shapes.h),
-  // and the same as handler addresses once the image has run.
+  // until the image first runs and has them as handler addresses.
   std::vector<uint16_t> handlers_;
   std::vector<const void*> entries_;
   // Per instruction word: the last target its jump was found valid for, and

@@ -256,6 +256,7 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
     entries.resize(words + kPastEnd, kLabels[kNotStart + 1]);
     // A jump to the image's start is valid, whatever the word jumps.
     image.jumps_.assign(words, {start, entries[0]});
+    image.handlers_ = {};
   }
   const void** const table = entries.data();  // a local: script stores cannot move it
   const void* const notStart = kLabels[kNotStart];

@@ -188,7 +188,7 @@ TEST_P(VmRunsTest, AJumpPatchedAfterItRanIsCheckedAgain) {
   for (bool valid : {false, true}) {
     SCOPED_TRACE(valid ? "to another instruction" : "into an instruction");
     Assembler a;
-    Label top = a.NewLabel(), back = a.NewLabel(), out = a.NewLabel(), n = a.NewLabel(), end = a.NewLabel();
+    Label top = a.NewLabel(), back = a.NewLabel(), n = a.NewLabel(), end = a.NewLabel();
     Label patch = a.NewLabel(), cmp = a.NewLabel();
     a.Emit(Op::MOV, {Imm(3), Ref(n)});
     a.Bind(top);
@@ -201,7 +201,6 @@ TEST_P(VmRunsTest, AJumpPatchedAfterItRanIsCheckedAgain) {
     a.Emit(Op::MOV, {valid ? Ref(end) : OperandOf(end, 1), OperandOf(back, 1)});
     a.Bind(back);
     a.Emit(Op::JMP, {Ref(top)});
-    a.Bind(out);
     a.Bind(end);
     a.Emit(Op::MOV, {Imm(7), Ref(n)});
     a.Emit(Op::RETURN);
