@@ -157,6 +157,32 @@ TEST(VmInterpreter, AnOpcodeWordRewrittenInARunIsRunAsItNowReads) {
   }
 }
 
+TEST(VmInterpreter, ARunsFirstInstructionRewritingTheNextOnesOpcodeIsSeenAtOnce) {
+  // The for test's load stores the local into the compare's opcode word
+  // instead of its x: ADD makes 5 + 3 reach the IF (the body, g := 1),
+  // CMPBE leaves 5 < 3 (g := 2), HALT stops right there.
+  struct Case {
+    uint32_t op;
+    int result;
+    Word g;
+  };
+  for (const Case& c : {Case{Code(Op::ADD), 0, 1}, Case{Code(Op::CMPBE), 0, 2}, Case{Code(Op::HALT), 1, 0}}) {
+    SCOPED_TRACE(c.op);
+    ForProgram p = MakeForProgram(c.op, 3);
+    Machine m;
+    ASSERT_EQ(m.Load(p.a, Engine::Interpreter), 0);
+    const Addr cmp = m.image + Machine::LabelOffset(p.a, p.test.cmp);
+    StoreWord(m.image + Machine::LabelOffset(p.a, p.test.load) + 8, static_cast<Word>(cmp));
+    StoreWord(cmp + 4, 5);
+    EXPECT_EQ(m.ctx.Run(), c.result);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(p.a, p.g)), c.g);
+    EXPECT_EQ(static_cast<uint32_t>(LoadWord(cmp)), c.op);
+    if (c.result == 1) {
+      EXPECT_EQ(m.ctx.IP(), cmp + 4);
+    }
+  }
+}
+
 TEST(VmInterpreter, AWordRunOnlyBecauseAnOpcodeChangedIsNoJumpTarget) {
   // The ADD becomes a two-word INCS, so its y word, 0, runs as a HALT. A jump
   // there is refused all the same: it starts none of the image's instructions.
