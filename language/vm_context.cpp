@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 
+#include "language/fused_shapes.h"
 #include "language/instruction_walk.h"
 #include "language/native_functions.h"
 #include "language/native_translator.h"
@@ -34,9 +35,7 @@ struct VMContext::RunGuard {
 namespace {
 
 thread_local VMContext::RunGuard* tGuard = nullptr;
-// Process-wide: a signal handler or watchdog does not know which context runs.
-// Translated code tests a copy of the flag at a fixed script address.
-std::atomic<bool> gStopRequest{false};
+// Translated code tests a copy of the stop request at a fixed script address.
 std::atomic<std::atomic<uint32_t>*> gStopWord{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);
 static_assert(sizeof(std::atomic<uint32_t>) == 4);
@@ -51,7 +50,7 @@ Addr StopWordAddress() {
     auto* w = new (HostPtr(a)) std::atomic<uint32_t>(0);
     gStopWord.store(w);
     // A request made while the word was being set up is not lost.
-    if (gStopRequest.load()) w->store(1, std::memory_order_relaxed);
+    if (VMContext::StopRequested()) w->store(1, std::memory_order_relaxed);
     return a;
   }();
   return word;
@@ -228,11 +227,16 @@ std::unique_ptr<ExecutableImage> VMContext::Prepare(Addr start, uint32_t length,
   };
   if (!ScriptMemory::Instance().IsWritable(start, length)) return fail();
   std::unique_ptr<ExecutableImage> image(new ExecutableImage(*this, start, length, engine));
-  bool ok = WalkInstructions(start, length, [&](Addr at, uint32_t, uint32_t, uint32_t) {
+  std::vector<Addr> starts;
+  std::vector<uint32_t> ops;
+  bool ok = WalkInstructions(start, length, [&](Addr at, uint32_t op, uint32_t, uint32_t) {
     uint32_t word = (at - start) / 4;
     image->starts_[word / 64] |= uint64_t(1) << (word % 64);
+    starts.push_back(at);
+    ops.push_back(op);
   });
   if (!ok) return fail();
+  if (engine == Engine::Interpreter) image->handlers_ = ChooseHandlers(start, length, starts, ops);
   if (engine == Engine::Translator) {
     if (!TranslatorAvailable()) return fail();
     image->translator_ = std::make_unique<NativeTranslator>(*this);
@@ -282,15 +286,15 @@ bool VMContext::Deoptimize() {
 }
 
 void VMContext::RequestStop() {
-  gStopRequest.store(true, std::memory_order_relaxed);
+  stopRequest_.store(true, std::memory_order_relaxed);
   if (std::atomic<uint32_t>* w = gStopWord.load()) w->store(1, std::memory_order_relaxed);
 }
 void VMContext::ClearStopRequest() {
-  gStopRequest.store(false, std::memory_order_relaxed);
+  stopRequest_.store(false, std::memory_order_relaxed);
   if (std::atomic<uint32_t>* w = gStopWord.load()) w->store(0, std::memory_order_relaxed);
 }
 Addr VMContext::StopFlagAddress() { return StopWordAddress(); }
-bool VMContext::StopRequested() { return gStopRequest.load(std::memory_order_relaxed); }
+bool VMContext::StopRequested() { return stopRequest_.load(std::memory_order_relaxed); }
 
 int VMContext::Run() {
   fault_ = {};
@@ -309,7 +313,7 @@ int VMContext::Run() {
   tGuard = &guard;
   int result;
   if (sigsetjmp(guard.env, 0) == 0) {
-    result = image->engine() == Engine::Translator ? RunNative(*image) : Interpret(*image, guard);
+    result = image->engine() == Engine::Translator ? RunNative(*image) : Interpret(*image, guard.interpreting);
   } else {
     guard.interpreting = 0;
     fault_ = ClassifySignal(*image, guard);
@@ -378,10 +382,9 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
     }
     regs_->sp = static_cast<Word>(before);
   } else {
-    uint64_t at = interpreting_;
-    f.instruction = static_cast<Addr>(at);
+    f.instruction = faultAt_;
     op = word(f.instruction);
-    sp = static_cast<Addr>(at >> 32);
+    sp = faultSp_;
     regs_->sp = static_cast<Word>(sp);
   }
   const uint64_t address = guard.address;
@@ -445,277 +448,6 @@ VMFault VMContext::ClassifySignal(const ExecutableImage& image, const RunGuard& 
       break;
   }
   return f;
-}
-
-// ---------------------------------------------------------------------------
-// The interpreter: the reference for what every instruction does.
-
-int VMContext::Interpret(const ExecutableImage& image, RunGuard& guard) {
-#define TV_OP_LABEL(name, ...) &&op_##name,
-  static const void* const kLabels[] = {TV_OPCODES(TV_OP_LABEL)};
-#undef TV_OP_LABEL
-
-  Registers* const r = regs_;
-  const NativeFunctions& natives = NativeFunctions::Instance();
-  const Addr start = image.Start();
-  const uint32_t length = image.Length();
-  Addr sp = static_cast<Addr>(r->sp);
-  Addr at = static_cast<Addr>(r->ip);
-  Addr startSp = sp;
-  uint32_t op = 0;
-
-  auto L = [](Addr a) -> uint32_t { return static_cast<uint32_t>(LoadWord(a)); };
-  auto S = [](Addr a, uint32_t v) { StoreWord(a, static_cast<Word>(v)); };
-  // The exits are labels, not lambdas: a lambda holding `at` and `sp` by
-  // reference keeps them in memory, reloaded after every script store.
-  int result = 0;
-  FaultKind stopKind = FaultKind::Stopped;
-  uint32_t stopValue = 0;
-#define LEAVE(value) \
-  do {               \
-    result = (value); \
-    goto leave;      \
-  } while (0)
-#define STOP(kind, value) \
-  do {                    \
-    stopKind = (kind);    \
-    stopValue = (value);  \
-    goto stop;            \
-  } while (0)
-
-// Each handler steps over its own instruction by a constant and ends with its
-// own copy of the dispatch: the next opcode's address never waits for a load.
-#define DISPATCH()                                                             \
-  do {                                                                         \
-    if (at - start >= length) STOP(FaultKind::OutOfCode, at);          \
-    DISPATCH_INSIDE();                                                         \
-  } while (0)
-// For a target already known to start an instruction of the image.
-#define DISPATCH_INSIDE()                                                      \
-  do {                                                                         \
-    startSp = sp;                                                              \
-    interpreting_ = (uint64_t(sp) << 32) | at;                                 \
-    op = L(at);                                                                \
-    if (op >= kOpcodeCount) STOP(FaultKind::InvalidOpcode, op);        \
-    goto* kLabels[op];                                                         \
-  } while (0)
-#define NEXT(name)                          \
-  do {                                      \
-    at += 4 * WordsOf(Op::name);            \
-    DISPATCH();                             \
-  } while (0)
-#define OPND(n) L(at + 4 * (n))
-#define DEST(n, v) S(OPND(n), (v))
-#define GO(target)                                                                \
-  do {                                                                            \
-    Addr t_ = (target);                                                           \
-    if (gStopRequest.load(std::memory_order_relaxed)) STOP(FaultKind::Stopped, 0); \
-    if (!image.IsInstruction(t_)) STOP(FaultKind::BadJumpTarget, t_);      \
-    at = t_;                                                                      \
-    DISPATCH_INSIDE();                                                            \
-  } while (0)
-#define BINARY(name, expr)    \
-  {                           \
-    uint32_t x = OPND(1);     \
-    uint32_t y = OPND(2);     \
-    DEST(3, (expr));          \
-    NEXT(name);               \
-  }
-
-  guard.interpreting = 1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  DISPATCH();
-
-op_HALT:
-  r->ip = static_cast<Word>(at + 4);
-  LEAVE(1);
-op_RETURN:
-op_RETURNNUM: {
-  sp -= 4;
-  uint32_t ra = L(sp);
-  if (ra == 0) {
-    r->ip = static_cast<Word>(at + 4 * WordsOf(static_cast<Op>(op)));
-    LEAVE(0);
-  }
-  if (op == Code(Op::RETURNNUM)) r->ret = static_cast<Word>(OPND(1));
-  GO(ra);
-}
-op_MOVRETNUM:
-  DEST(1, static_cast<uint32_t>(r->ret));
-  NEXT(MOVRETNUM);
-op_CALL:
-  S(sp, at + 4 * WordsOf(Op::CALL));
-  sp += 4;
-  GO(OPND(1));
-op_CALLUF: {
-  uint32_t id = OPND(1);
-  BuiltinHandler handler = natives.Resolve(id);
-  if (handler == nullptr) STOP(FaultKind::BadNativeFunction, id);
-  Addr args = OPND(2);
-  r->sp = static_cast<Word>(sp);
-  guard.interpreting = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  uint32_t value = static_cast<uint32_t>(handler(static_cast<int32_t*>(HostPtr(args))));
-  guard.interpreting = 1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  sp = static_cast<Addr>(r->sp);
-  DEST(3, value);
-  NEXT(CALLUF);
-}
-op_JMP:
-  GO(OPND(1));
-op_XALT: {
-  uint32_t index = OPND(1);
-  // The index must name one of the targets before the list's end.
-  for (uint32_t i = 0;; ++i) {
-    Addr word = at + 8 + 4 * i;
-    if (word - start >= length || L(word) == kListEnd) STOP(FaultKind::BadAltIndex, index);
-    if (i == index) break;
-  }
-  GO(L(at + 8 + 4 * index));
-}
-op_PUSH:
-  S(sp, OPND(1));
-  sp += 4;
-  NEXT(PUSH);
-op_PUSHM:
-  S(sp, L(OPND(1)));
-  sp += 4;
-  NEXT(PUSHM);
-op_POPM:
-  sp -= 4;
-  DEST(1, L(sp));
-  NEXT(POPM);
-op_ADDSP:
-op_SUBSP: {
-  sp = op == Code(Op::ADDSP) ? sp + OPND(1) : sp - OPND(1);
-  if (sp < static_cast<Addr>(r->stackLow)) STOP(FaultKind::StackUnderflow, sp);
-  if (sp > static_cast<Addr>(r->stackHigh)) STOP(FaultKind::StackOverflow, sp);
-  NEXT(ADDSP);
-}
-op_ADD:
-  BINARY(ADD, x + y)
-op_SUB:
-  BINARY(SUB, x - y)
-op_MUL:
-  BINARY(MUL, x * y)
-op_DIV:
-op_MOD:
-op_MOD2: {
-  auto x = static_cast<int32_t>(OPND(1));
-  auto y = static_cast<int32_t>(OPND(2));
-  if (y == 0) STOP(FaultKind::DivideByZero, 0);
-  if (x == INT_MIN && y == -1) STOP(FaultKind::DivideOverflow, 0);
-  int32_t v = x / y;
-  if (op != Code(Op::DIV)) {
-    v = x % y;
-    if (op == Code(Op::MOD2) && v < 0) v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(y));
-  }
-  DEST(3, static_cast<uint32_t>(v));
-  NEXT(DIV);
-}
-op_AND:
-  BINARY(AND, x & y)
-op_OR:
-  BINARY(OR, x | y)
-op_XOR:
-  BINARY(XOR, x ^ y)
-op_CPL:
-  DEST(2, ~OPND(1));
-  NEXT(CPL);
-op_NOT:
-  DEST(2, OPND(1) == 0 ? 1u : 0u);
-  NEXT(NOT);
-op_SHR:
-  BINARY(SHR, static_cast<uint32_t>(static_cast<int32_t>(x) >> (y & 31)))
-op_SHL:
-  BINARY(SHL, x << (y & 31))
-op_INC: {
-  Addr a = OPND(1);
-  S(a, L(a) + 1);
-  NEXT(INC);
-}
-op_DEC: {
-  Addr a = OPND(1);
-  S(a, L(a) - 1);
-  NEXT(DEC);
-}
-op_INCS: {
-  Addr a = sp - OPND(1);
-  S(a, L(a) + 1);
-  NEXT(INCS);
-}
-op_DECS: {
-  Addr a = sp - OPND(1);
-  S(a, L(a) - 1);
-  NEXT(DECS);
-}
-op_IF:
-  if (OPND(1) == 0) GO(OPND(2));
-  NEXT(IF);
-op_MOV:
-  DEST(2, OPND(1));
-  NEXT(MOV);
-op_MOVM:
-  DEST(2, L(OPND(1)));
-  NEXT(MOVM);
-op_MOVMM:
-  S(L(OPND(2)), OPND(1));
-  NEXT(MOVMM);
-op_MOVS:
-  S(sp - OPND(2), OPND(1));
-  NEXT(MOVS);
-op_MOVSM:
-  DEST(2, L(sp - OPND(1)));
-  NEXT(MOVSM);
-op_MOVMS:
-  S(sp - OPND(2), L(OPND(1)));
-  NEXT(MOVMS);
-op_MOVSS:
-  S(sp - OPND(2), L(sp - OPND(1)));
-  NEXT(MOVSS);
-op_MOVMSM:
-  DEST(2, L(L(sp - OPND(1))));
-  NEXT(MOVMSM);
-op_MOVMMM:
-  DEST(2, L(L(OPND(1))));
-  NEXT(MOVMMM);
-op_LEAS:
-  DEST(2, sp - OPND(1));
-  NEXT(LEAS);
-op_CMPBE:
-  BINARY(CMPBE, static_cast<int32_t>(x) < static_cast<int32_t>(y) ? 1u : 0u)
-op_CMPLE:
-  BINARY(CMPLE, static_cast<int32_t>(x) <= static_cast<int32_t>(y) ? 1u : 0u)
-op_CMPAB:
-  BINARY(CMPAB, static_cast<int32_t>(x) > static_cast<int32_t>(y) ? 1u : 0u)
-op_CMPME:
-  BINARY(CMPME, static_cast<int32_t>(x) >= static_cast<int32_t>(y) ? 1u : 0u)
-op_CMPEQ:
-  BINARY(CMPEQ, x == y ? 1u : 0u)
-op_CMPNE:
-  BINARY(CMPNE, x != y ? 1u : 0u)
-
-stop:
-  fault_ = {stopKind, at, stopValue};
-  r->ip = static_cast<Word>(at);
-  sp = startSp;
-  result = kFault;
-leave:
-  guard.interpreting = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  r->sp = static_cast<Word>(sp);
-  return result;
-
-#undef LEAVE
-#undef STOP
-#undef OPND
-#undef DEST
-#undef GO
-#undef BINARY
-#undef NEXT
-#undef DISPATCH
-#undef DISPATCH_INSIDE
 }
 
 }  // namespace tv

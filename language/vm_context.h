@@ -4,6 +4,7 @@
 // same observable results.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,6 +61,18 @@ class ExecutableImage {
   Engine engine_;
   bool protected_ = false;        // its instructions are closed to native writes
   std::vector<uint64_t> starts_;  // one bit per word
+  // The interpreter's handler for each instruction word (see fused_shapes.h),
+  // until the image first runs and has them as handler addresses.
+  std::vector<uint16_t> handlers_;
+  std::vector<const void*> entries_;
+  // Per instruction word: the last target its jump was found valid for, and
+  // that target's handler (which checks its own opcode word, so an old one
+  // still runs the right instruction).
+  struct JumpSeen {
+    Addr target;
+    const void* entry;
+  };
+  std::vector<JumpSeen> jumps_;
   std::unique_ptr<NativeTranslator> translator_;
   std::unique_ptr<NativeTranslator> plain_;
 };
@@ -129,6 +142,7 @@ class VMContext {
 
  private:
   friend class ExecutableImage;
+  struct Machine;
   struct Registers {  // lives in script memory: translated code addresses it
     Word ip, sp, ret, stackLow, stackHigh;
     Word guardLow, guardSpan, patchedAt;
@@ -138,7 +152,7 @@ class VMContext {
   ExecutableImage* ImageAt(Addr ip) const;
   void UpdateGuard();
   bool Deoptimize();
-  int Interpret(const ExecutableImage& image, RunGuard& guard);
+  int Interpret(ExecutableImage& image, volatile int& interpreting);
   int RunNative(ExecutableImage& image);
   VMFault ClassifySignal(const ExecutableImage& image, const RunGuard& guard);
 
@@ -148,8 +162,11 @@ class VMContext {
   std::vector<ExecutableImage*> images_;
   std::unique_ptr<NativeTranslator> own_;  // holds only the entry stub
   VMFault fault_;
-  // The interpreter's current instruction (low word) and SP at its start.
-  volatile uint64_t interpreting_ = 0;
+  // The interpreter's current instruction and SP at its start, for a fault.
+  volatile uint32_t faultAt_ = 0;
+  volatile uint32_t faultSp_ = 0;
+  // Process-wide: a signal handler or watchdog does not know which context runs.
+  static inline std::atomic<bool> stopRequest_{false};
 };
 
 }  // namespace tv

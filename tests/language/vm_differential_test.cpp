@@ -57,11 +57,19 @@ int32_t WordWriter(int32_t* args) {
 // to general globals.
 constexpr int kGeneral = 16, kCounters = 16, kPointers = 20, kGlobals = 24;
 
+// What generated programs may contain besides the basic statements.
+// `recursive`: functions also call themselves, at depths a global budget
+// bounds, halting and faulting at chosen depths. `elements`: array elements
+// as the compiler addresses them.
+struct Shapes {
+  bool recursive = false;
+  bool elements = false;
+};
+
 class ProgramGenerator {
  public:
-  // `recursive`: functions also call themselves, at depths a global budget
-  // bounds, halting and faulting at chosen depths.
-  explicit ProgramGenerator(uint32_t seed, bool recursive = false) : rng_(seed), recursive_(recursive) {}
+  explicit ProgramGenerator(uint32_t seed, Shapes shapes = {})
+      : rng_(seed), recursive_(shapes.recursive), elements_(shapes.elements) {}
 
   Assembler Generate() {
     static const Addr stubs[] = {NativeFunctions::Instance().Register(Mix), NativeFunctions::Instance().Register(Probe),
@@ -194,6 +202,7 @@ class ProgramGenerator {
   }
 
   void Statement(int depth) {
+    if (elements_ && Chance(15)) return Element(depth);
     switch (Pick(depth > 1 ? 9 : 17)) {
       case 0: case 1: case 2: {  // global = expression
         Label store = a_.NewLabel();
@@ -420,12 +429,43 @@ class ProgramGenerator {
     }
   }
 
+  // Array elements as the compiler addresses them: the base, a local index
+  // times 4, their sum as the destination of a store or the source of a
+  // load, which an IF may test.
+  void Element(int depth) {
+    if (fn().locals < 2) return;
+    const uint32_t d = LocalDistance(1 + Pick(fn().locals - 1));
+    Label mul = a_.NewLabel(), add = a_.NewLabel(), access = a_.NewLabel();
+    a_.Emit(Op::MOVS, {Imm(Pick(kGeneral)), Imm(d)});
+    a_.Emit(Op::MOV, {Global(0), OperandOf(add, 2)});
+    a_.Emit(Op::MOVSM, {Imm(d), OperandOf(mul, 1)});
+    a_.Bind(mul);
+    a_.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(add, 1)});
+    a_.Bind(add);
+    if (Chance(50)) {
+      a_.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(access, 2)});
+      a_.Bind(access);
+      a_.Emit(Op::MOV, {Imm(Interesting()), Imm(0)});
+      return;
+    }
+    a_.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(access, 1)});
+    a_.Bind(access);
+    Label branch = a_.NewLabel(), skip = a_.NewLabel();
+    a_.Emit(Op::MOVM, {Imm(0), depth > 1 ? Global(Pick(kGeneral)) : OperandOf(branch, 1)});
+    if (depth > 1) return;
+    a_.Bind(branch);
+    a_.Emit(Op::IF, {Imm(0), Ref(skip)});
+    Statements(1 + Pick(2), depth + 1);
+    a_.Bind(skip);
+  }
+
   std::mt19937 rng_;
   Assembler a_;
   Label data_;
   const Addr* stubs_ = nullptr;
   std::vector<Label> loopWords_;  // compares inside loops, for pointers aimed at their operands
   bool recursive_;
+  bool elements_;
   std::vector<Operand> written_;  // operand words the program patches
   std::vector<Fn> fns_;
   int current_ = 0;
@@ -468,31 +508,6 @@ std::vector<Snapshot> RunAll(Machine& m, const Assembler& program, Engine engine
     if (r != 1) break;
   }
   return out;
-}
-
-// Runs one generated program on both engines, which must agree; counts
-// how it ended.
-void ExpectAgreement(uint32_t seed, bool recursive, int* finished, int* faulted, int* halts) {
-  Assembler program = ProgramGenerator(seed, recursive).Generate();
-  Machine m(4096);
-  std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
-  const std::vector<uint64_t> probes = gSeen.log;
-  std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
-  ASSERT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
-  ASSERT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
-  for (size_t i = 0; i < interpreted.size(); ++i) {
-    const Snapshot &x = interpreted[i], &y = translated[i];
-    ASSERT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
-    ASSERT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
-    ASSERT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
-    ASSERT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
-    ASSERT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
-    ASSERT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
-    ASSERT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
-    for (size_t w = 0; w < x.image.size(); ++w) ASSERT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
-  }
-  *halts += static_cast<int>(interpreted.size()) - 1;
-  (interpreted.back().result == 0 ? *finished : *faulted)++;
 }
 
 // Loops whose operand words live in registers until the loop is left: each
@@ -754,33 +769,68 @@ TEST(VmDifferential, LoopWordsAgreeAtEveryWayOut) {
   }
 }
 
+struct Tally {
+  int finished = 0, faulted = 0, halts = 0;
+};
+
+// Runs the seeds' programs on both engines and compares every run.
+Tally CompareEngines(uint32_t seeds, Shapes shapes) {
+  Tally t;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    Assembler program = ProgramGenerator(seed, shapes).Generate();
+    Machine m(4096);
+    std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+    const std::vector<uint64_t> probes = gSeen.log;
+    std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+    EXPECT_EQ(probes, gSeen.log) << "seed " << seed << ": memory seen by a native differs";
+    EXPECT_EQ(interpreted.size(), translated.size()) << "seed " << seed;
+    if (::testing::Test::HasFailure()) return t;
+    for (size_t i = 0; i < interpreted.size(); ++i) {
+      const Snapshot &x = interpreted[i], &y = translated[i];
+      EXPECT_EQ(x.result, y.result) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.fault, y.fault) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.faultAt, y.faultAt) << "seed " << seed;
+      EXPECT_EQ(x.ip, y.ip) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.sp, y.sp) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.ret, y.ret) << "seed " << seed << " run " << i;
+      EXPECT_EQ(x.stack, y.stack) << "seed " << seed << " run " << i;
+      for (size_t w = 0; w < x.image.size(); ++w) {
+        EXPECT_EQ(x.image[w], y.image[w]) << "seed " << seed << " word " << w;
+        if (x.image[w] != y.image[w]) break;
+      }
+      if (::testing::Test::HasFailure()) return t;
+    }
+    t.halts += static_cast<int>(interpreted.size()) - 1;
+    (interpreted.back().result == 0 ? t.finished : t.faulted)++;
+  }
+  return t;
+}
+
 TEST(VmDifferential, EnginesAgreeOnGeneratedPrograms) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
-  int finished = 0, faulted = 0, halts = 0;
-  for (uint32_t seed = 1; seed <= 600; ++seed) {
-    ExpectAgreement(seed, false, &finished, &faulted, &halts);
-    if (HasFatalFailure()) return;
-  }
+  Tally t = CompareEngines(600, {});
   // The generator must exercise the machine, not just fault early.
-  EXPECT_GT(finished, 250);
-  EXPECT_GT(halts, 300);
-  RecordProperty("finished", finished);
-  RecordProperty("faulted", faulted);
+  EXPECT_GT(t.finished, 250);
+  EXPECT_GT(t.halts, 300);
+  RecordProperty("finished", t.finished);
+  RecordProperty("faulted", t.faulted);
+}
+
+TEST(VmDifferential, EnginesAgreeOnProgramsWithArrayElements) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  Tally t = CompareEngines(300, {.elements = true});
+  EXPECT_GT(t.finished, 100);
 }
 
 // Recursion: calls at random depths, halts and faults deep inside, natives
 // that hash, write the stack or patch an operand word at every level.
 TEST(VmDifferential, EnginesAgreeOnRecursivePrograms) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
-  int finished = 0, faulted = 0, halts = 0;
-  for (uint32_t seed = 1; seed <= 400; ++seed) {
-    ExpectAgreement(seed, true, &finished, &faulted, &halts);
-    if (HasFatalFailure()) return;
-  }
-  EXPECT_GT(finished, 150);
-  EXPECT_GT(halts, 3000);
-  RecordProperty("finished", finished);
-  RecordProperty("faulted", faulted);
+  Tally t = CompareEngines(400, {.recursive = true});
+  EXPECT_GT(t.finished, 150);
+  EXPECT_GT(t.halts, 3000);
+  RecordProperty("finished", t.finished);
+  RecordProperty("faulted", t.faulted);
 }
 
 }  // namespace

@@ -1,0 +1,461 @@
+// The interpreter runs the compiler's common runs of instructions with one
+// dispatch; whatever a script does to those words, it must behave as if each
+// instruction ran on its own.
+#include <gtest/gtest.h>
+
+#include "language/fused_shapes.h"
+#include "language/native_functions.h"
+#include "tests/support/machine.h"
+
+
+namespace tv::test {
+namespace {
+
+class VmRunsTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Engine::Translator && !TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  }
+  Engine engine() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, VmRunsTest, ::testing::Values(Engine::Interpreter, Engine::Translator),
+                         [](const auto& info) { return std::string(EngineName(info.param)); });
+
+// A `for` test as the compiler lays it out, MOVSM, CMPBE, IF, JMP, on the
+// frame's one local: falls into `body` while local < limit, else `out`.
+struct ForTest {
+  Label load, cmp, branch, jump;
+};
+ForTest EmitForTest(Assembler& a, uint32_t limit, Label out, Label body) {
+  ForTest t{a.NewLabel(), a.NewLabel(), a.NewLabel(), a.NewLabel()};
+  a.Bind(t.load);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(t.cmp, 1)});
+  a.Bind(t.cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(limit), OperandOf(t.branch, 1)});
+  a.Bind(t.branch);
+  a.Emit(Op::IF, {Imm(0), Ref(out)});
+  a.Bind(t.jump);
+  a.Emit(Op::JMP, {Ref(body)});
+  return t;
+}
+
+// [MOVM source, word;] local := value; the for test; g := 1 in the body,
+// 2 outside; return.
+struct ForProgram {
+  Assembler a;
+  Label writer, source, g;
+  ForTest test;
+};
+ForProgram MakeForProgram(uint32_t local, uint32_t limit, bool writer = false) {
+  ForProgram p;
+  Assembler& a = p.a;
+  Label out = a.NewLabel(), body = a.NewLabel(), end = a.NewLabel();
+  p.g = a.NewLabel();
+  p.source = a.NewLabel();
+  if (writer) p.writer = a.Emit(Op::MOVM, {Ref(p.source), Imm(0)});
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(local), Imm(4)});
+  p.test = EmitForTest(a, limit, out, body);
+  a.Bind(body);
+  a.Emit(Op::MOV, {Imm(1), Ref(p.g)});
+  a.Emit(Op::JMP, {Ref(end)});
+  a.Bind(out);
+  a.Emit(Op::MOV, {Imm(2), Ref(p.g)});
+  a.Bind(end);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(p.g);
+  a.Raw(Imm(0));
+  a.Bind(p.source);
+  a.Raw(Imm(0));
+  return p;
+}
+
+TEST(VmInterpreter, TheCompilersRunsAreFusedInsideTheRegionOnly) {
+  const std::vector<uint32_t> ops = {Code(Op::MOVSM), Code(Op::CMPBE), Code(Op::IF), Code(Op::JMP)};
+  std::vector<uint16_t> h = ChooseHandlers(0, 48, {0, 12, 28, 40}, ops);
+  ASSERT_EQ(h.size(), 12u);
+  EXPECT_GE(h[0], kOpcodeCount);
+  EXPECT_GE(h[3], kOpcodeCount) << "the compare starts a run of its own";
+  EXPECT_EQ(h[1], kNoInstruction);
+  EXPECT_EQ(h[10], Code(Op::JMP));
+  // Without its last instructions the region gets shorter runs or none.
+  h = ChooseHandlers(0, 40, {0, 12, 28}, {ops[0], ops[1], ops[2]});
+  EXPECT_GE(h[0], kOpcodeCount);
+  h = ChooseHandlers(0, 28, {0, 12}, {ops[0], ops[1]});
+  EXPECT_EQ(h[0], Code(Op::MOVSM));
+  EXPECT_EQ(h[3], Code(Op::CMPBE));
+}
+
+TEST(VmInterpreter, AnOpcodeWordRewrittenInARunIsRunAsItNowReads) {
+  // Each run first writes one opcode word of the for test (local 2, limit 3:
+  // the body is taken), then runs; the words are put back before each run,
+  // so a run in turn finds its handlers' words changed again.
+  ForProgram q = MakeForProgram(2, 3, true);
+  const Label writer = q.writer, source = q.source;
+  const Assembler& b = q.a;
+  const Label words[] = {q.test.load, q.test.cmp, q.test.branch, q.test.jump};
+  const uint32_t original[] = {Code(Op::MOVSM), Code(Op::CMPBE), Code(Op::IF), Code(Op::JMP)};
+
+  struct Case {
+    const char* name;
+    int word;  // of the for test
+    uint32_t op;
+    int result;
+    FaultKind fault;
+    Word g;
+    uint32_t ipPast;  // IP after the run, bytes past the rewritten word; with a fault, 0
+  };
+  const Case cases[] = {
+      {"TheSameOpcode", 1, Code(Op::CMPBE), 0, FaultKind::None, 1, 0},
+      {"LoadBecomesAConstant", 0, Code(Op::MOV), 0, FaultKind::None, 2, 0},  // 4 < 3 is false
+      {"CompareTurned", 1, Code(Op::CMPAB), 0, FaultKind::None, 2, 0},
+      {"CompareBecomesASum", 1, Code(Op::ADD), 0, FaultKind::None, 1, 0},
+      {"Unchanged", 0, Code(Op::MOVSM), 0, FaultKind::None, 1, 0},
+      {"BranchBecomesHalt", 2, Code(Op::HALT), 1, FaultKind::None, 0, 4},
+      {"BranchBecomesNoOpcode", 2, 99, VMContext::kFault, FaultKind::InvalidOpcode, 0, 0},
+      {"JumpBecomesAReturnOfTheLocal", 3, Code(Op::RETURN), VMContext::kFault, FaultKind::BadJumpTarget, 0, 0},
+      {"CompareBecomesAStoreToAddressThree", 1, Code(Op::MOV), VMContext::kFault, FaultKind::BadAccess, 0, 0},
+      {"BranchBecomesALoadFromAddressOne", 2, Code(Op::MOVM), VMContext::kFault, FaultKind::BadAccess, 0, 0},
+      {"BackToTheBody", 1, Code(Op::CMPBE), 0, FaultKind::None, 1, 0},
+  };
+  auto check = [&](Machine& m, const Case& c) {
+    auto at = [&](Label l) { return m.image + Machine::LabelOffset(b, l); };
+    for (int w = 0; w < 4; ++w) StoreWord(at(words[w]), static_cast<Word>(original[w]));
+    StoreWord(at(writer) + 8, static_cast<Word>(at(words[c.word])));
+    StoreWord(at(source), static_cast<Word>(c.op));
+    StoreWord(at(q.g), 0);
+    m.ctx.SetSP(m.ctx.StackBottom());
+    m.ctx.SetIP(m.image);
+    ASSERT_EQ(m.ctx.PushZero(), 0);
+    const Addr base = m.ctx.SP();
+    EXPECT_EQ(m.ctx.Run(), c.result);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(b, q.g)), c.g);
+    EXPECT_EQ(static_cast<uint32_t>(LoadWord(at(words[c.word]))), c.op);
+    if (c.result == VMContext::kFault) {
+      EXPECT_EQ(m.ctx.LastFault().kind, c.fault);
+      EXPECT_EQ(m.ctx.LastFault().instruction, at(words[c.word]));
+      EXPECT_EQ(m.ctx.IP(), at(words[c.word]));
+      EXPECT_EQ(m.ctx.SP(), base + 4) << "the frame's local is still there";
+    } else if (c.result == 1) {
+      EXPECT_EQ(m.ctx.IP(), at(words[c.word]) + c.ipPast);
+    }
+  };
+  // Each case on a fresh image, then all of them in turn on one.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    ASSERT_EQ(m.Load(b, Engine::Interpreter), 0);
+    check(m, c);
+  }
+  Machine m;
+  ASSERT_EQ(m.Load(b, Engine::Interpreter), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("in turn: ") + c.name);
+    check(m, c);
+  }
+}
+
+TEST(VmInterpreter, ARunsFirstInstructionRewritingTheNextOnesOpcodeIsSeenAtOnce) {
+  // The for test's load stores the local into the compare's opcode word
+  // instead of its x: ADD makes 5 + 3 reach the IF (the body, g := 1),
+  // CMPBE leaves 5 < 3 (g := 2), HALT stops right there.
+  struct Case {
+    uint32_t op;
+    int result;
+    Word g;
+  };
+  for (const Case& c : {Case{Code(Op::ADD), 0, 1}, Case{Code(Op::CMPBE), 0, 2}, Case{Code(Op::HALT), 1, 0}}) {
+    SCOPED_TRACE(c.op);
+    ForProgram p = MakeForProgram(c.op, 3);
+    Machine m;
+    ASSERT_EQ(m.Load(p.a, Engine::Interpreter), 0);
+    const Addr cmp = m.image + Machine::LabelOffset(p.a, p.test.cmp);
+    StoreWord(m.image + Machine::LabelOffset(p.a, p.test.load) + 8, static_cast<Word>(cmp));
+    StoreWord(cmp + 4, 5);
+    EXPECT_EQ(m.ctx.Run(), c.result);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(p.a, p.g)), c.g);
+    EXPECT_EQ(static_cast<uint32_t>(LoadWord(cmp)), c.op);
+    if (c.result == 1) {
+      EXPECT_EQ(m.ctx.IP(), cmp + 4);
+    }
+  }
+}
+
+TEST(VmInterpreter, AWordRunOnlyBecauseAnOpcodeChangedIsNoJumpTarget) {
+  // The ADD becomes a two-word INCS, so its y word, 0, runs as a HALT. A jump
+  // there is refused all the same: it starts none of the image's instructions.
+  Assembler a;
+  Label add = a.NewLabel(), jump = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::MOV, {Imm(Code(Op::INCS)), Ref(add)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(g)});
+  a.Emit(Op::RETURN);
+  a.Bind(jump);
+  a.Emit(Op::JMP, {OperandOf(add, 2)});
+  a.Bind(g);
+  a.Raw(Imm(5));
+  Machine m;
+  ASSERT_EQ(m.Load(a, Engine::Interpreter), 0);
+  const Addr y = m.image + Machine::LabelOffset(a, add) + 8;
+  ASSERT_EQ(m.ctx.Run(), 1);
+  EXPECT_EQ(m.ctx.IP(), y + 4);
+  m.ctx.SetIP(m.image + Machine::LabelOffset(a, jump));
+  ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::BadJumpTarget);
+  EXPECT_EQ(m.ctx.LastFault().value, y);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 5);
+}
+
+TEST_P(VmRunsTest, AJumpPatchedAfterItRanIsCheckedAgain) {
+  // The loop's back jump runs twice to its test, then the loop patches it:
+  // to the middle of an instruction (refused), or to the end (taken).
+  for (bool valid : {false, true}) {
+    SCOPED_TRACE(valid ? "to another instruction" : "into an instruction");
+    Assembler a;
+    Label top = a.NewLabel(), back = a.NewLabel(), n = a.NewLabel(), end = a.NewLabel();
+    Label patch = a.NewLabel(), cmp = a.NewLabel();
+    a.Emit(Op::MOV, {Imm(3), Ref(n)});
+    a.Bind(top);
+    a.Emit(Op::DEC, {Ref(n)});
+    a.Emit(Op::MOVM, {Ref(n), OperandOf(cmp, 1)});
+    a.Bind(cmp);
+    a.Emit(Op::CMPEQ, {Imm(0), Imm(1), OperandOf(patch, 1)});
+    a.Bind(patch);
+    a.Emit(Op::IF, {Imm(0), Ref(back)});
+    a.Emit(Op::MOV, {valid ? Ref(end) : OperandOf(end, 1), OperandOf(back, 1)});
+    a.Bind(back);
+    a.Emit(Op::JMP, {Ref(top)});
+    a.Bind(end);
+    a.Emit(Op::MOV, {Imm(7), Ref(n)});
+    a.Emit(Op::RETURN);
+    a.Bind(n);
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    const int result = m.ctx.Run();
+    if (valid) {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, n)), 7);
+    } else {
+      ASSERT_EQ(result, VMContext::kFault);
+      EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::BadJumpTarget);
+      EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, back));
+      EXPECT_EQ(m.ctx.LastFault().value, m.image + Machine::LabelOffset(a, end) + 4);
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, n)), 1);
+    }
+  }
+}
+
+TEST(VmInterpreter, ARunStopsAtItsJumpWhenAStopWasRequestedBeforeIt) {
+  // A native asks for the stop; the for test's compare still lands in the
+  // IF's operand, and the run stops at the IF that leaves.
+  static const Addr request = NativeFunctions::Instance().Register(+[](int32_t*) -> int32_t {
+    VMContext::RequestStop();
+    return 0;
+  });
+  Assembler a;
+  Label out = a.NewLabel(), body = a.NewLabel(), sink = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVS, {Imm(7), Imm(4)});
+  a.Emit(Op::CALLUF, {Imm(request), Imm(0), Ref(sink)});
+  ForTest t = EmitForTest(a, 3, out, body);
+  a.Bind(body);
+  a.Bind(out);
+  a.Emit(Op::SUBSP, {Imm(4)});
+  a.Emit(Op::RETURN);
+  a.Bind(sink);
+  a.Raw(Imm(0));
+  Machine m;
+  ASSERT_EQ(m.Load(a, Engine::Interpreter), 0);
+  const Addr sp = m.ctx.SP();
+  const int result = m.ctx.Run();
+  VMContext::ClearStopRequest();
+  ASSERT_EQ(result, VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::Stopped);
+  EXPECT_EQ(m.ctx.IP(), m.image + Machine::LabelOffset(a, t.branch));
+  EXPECT_EQ(m.ctx.SP(), sp + 4);
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, t.cmp) + 4), 7) << "the load ran";
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, t.branch) + 4), 0) << "the compare ran";
+  // Cleared, the run goes on from the IF.
+  EXPECT_EQ(m.ctx.Run(), 0);
+  EXPECT_EQ(m.ctx.SP(), sp - 4);
+}
+
+TEST_P(VmRunsTest, AJumpIntoTheMiddleOfARunStartsThere) {
+  // Local 2 < 3 takes the body, g := 1. Entered at the compare, whose x
+  // holds 9, g := 2; at the IF, whose operand holds 0, g := 2; at the jump,
+  // the body.
+  struct Case {
+    const char* name;
+    int entry;
+    Word g;
+  };
+  const Case cases[] = {{"AtTheLoad", 0, 1}, {"AtTheCompare", 1, 2}, {"AtTheBranch", 2, 2}, {"AtTheJump", 3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForProgram p = MakeForProgram(2, 3);
+    const Assembler& b = p.a;
+    Machine m;
+    ASSERT_EQ(m.Load(b, engine()), 0);
+    const Label entries[] = {p.test.load, p.test.cmp, p.test.branch, p.test.jump};
+    StoreWord(m.image + Machine::LabelOffset(b, p.test.cmp) + 4, 9);
+    // Entered there with the frame made by hand.
+    m.ctx.SetSP(m.ctx.SP() + 4);
+    StoreWord(m.ctx.SP() - 4, 2);
+    m.ctx.SetIP(m.image + Machine::LabelOffset(b, entries[c.entry]));
+    EXPECT_EQ(m.ctx.Run(), 0);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(b, p.g)), c.g);
+  }
+}
+
+TEST_P(VmRunsTest, AFaultInsideARunIsTheFaultingInstructionsOwn) {
+  // MOVSM, MOVSM, ADD, MOVS (a local's sum, as the compiler lays it out);
+  // one of them reaches outside script memory.
+  struct Case {
+    const char* name;
+    int faulting;
+    FaultKind kind;
+  };
+  const Case cases[] = {{"SecondLoadBelowTheStack", 1, FaultKind::StackUnderflow},
+                        {"SumIntoNowhere", 2, FaultKind::BadAccess},
+                        {"StoreBelowTheStack", 3, FaultKind::StackUnderflow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Assembler a;
+    Label l[4] = {a.NewLabel(), a.NewLabel(), a.NewLabel(), a.NewLabel()};
+    const uint32_t below = 4 * 3 + 4;  // the two locals, the return address, one more
+    a.Emit(Op::ADDSP, {Imm(8)});
+    a.Emit(Op::MOVS, {Imm(5), Imm(4)});
+    a.Emit(Op::MOVS, {Imm(6), Imm(8)});
+    a.Bind(l[0]);
+    a.Emit(Op::MOVSM, {Imm(4), OperandOf(l[2], 1)});
+    a.Bind(l[1]);
+    a.Emit(Op::MOVSM, {Imm(c.faulting == 1 ? below : 8), OperandOf(l[2], 2)});
+    a.Bind(l[2]);
+    a.Emit(Op::ADD, {Imm(0), Imm(0), c.faulting == 2 ? Imm(0x10u) : OperandOf(l[3], 1)});
+    a.Bind(l[3]);
+    a.Emit(Op::MOVS, {Imm(0), Imm(c.faulting == 3 ? below : 8)});
+    a.Emit(Op::SUBSP, {Imm(8)});
+    a.Emit(Op::RETURN);
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    const Addr sp = m.ctx.SP();
+    ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+    EXPECT_EQ(m.ctx.LastFault().kind, c.kind);
+    EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, l[c.faulting]));
+    EXPECT_EQ(m.ctx.IP(), m.ctx.LastFault().instruction);
+    EXPECT_EQ(m.ctx.SP(), sp + 8);
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, l[2]) + 4), 5) << "the first load landed";
+    if (c.faulting > 1) {
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, l[2]) + 8), 6);
+    }
+    if (c.faulting > 2) {
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, l[3]) + 4), 11);
+    }
+  }
+}
+
+TEST_P(VmRunsTest, AFaultJustAfterACallOrAReturnHasTheStackAsItIsThen) {
+  for (bool inCallee : {true, false}) {
+    SCOPED_TRACE(inCallee ? "first instruction of the callee" : "first after the return");
+    Assembler a;
+    Label fn = a.NewLabel(), g = a.NewLabel();
+    a.Emit(Op::PUSH, {Imm(4)});
+    a.Emit(Op::CALL, {Ref(fn)});
+    Label after = a.Emit(Op::MOV, {Imm(1), Imm(0x10u)});
+    a.Emit(Op::RETURN);
+    a.Bind(fn);
+    Label first = a.Emit(Op::MOV, {Imm(1), inCallee ? Imm(0x10u) : Ref(g)});
+    a.Emit(Op::RETURN);
+    a.Bind(g);
+    a.Raw(Imm(0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    const Addr sp = m.ctx.SP();
+    ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+    EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::BadAccess);
+    EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, inCallee ? first : after));
+    EXPECT_EQ(m.ctx.SP(), sp + (inCallee ? 8 : 4));
+  }
+}
+
+TEST_P(VmRunsTest, ARunIsNotFollowedPastTheEndOfTheInstructions) {
+  // The region ends after the compare; the words after it read as an IF and
+  // a JMP, which only a run that ignored the region's end would execute.
+  Assembler a;
+  Label cmp = a.NewLabel(), end = a.NewLabel(), g = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(cmp, 1)});
+  a.Bind(cmp);
+  a.Emit(Op::CMPBE, {Imm(0), Imm(3), Ref(g)});
+  a.Bind(end);
+  a.Raw(Imm(Code(Op::IF)));
+  a.Raw(Imm(0));
+  a.Raw(Ref(cmp));
+  a.Raw(Imm(Code(Op::JMP)));
+  a.Raw(Ref(cmp));
+  a.Bind(g);
+  a.Raw(Imm(7));
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::OutOfCode);
+  EXPECT_EQ(m.ctx.IP(), m.image + Machine::LabelOffset(a, end));
+  EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 1);
+}
+
+// Runs a second image on the running context, as CallScript does, then
+// leaves; the caller's CALLUF then stores through a wild destination.
+struct Nested {
+  VMContext* ctx = nullptr;
+  Addr image = 0;
+} gNested;
+
+int32_t RunNested(int32_t*) {
+  VMContext& c = *gNested.ctx;
+  c.PushIP();
+  c.SetIP(gNested.image);
+  c.PushZero();
+  int result = c.Run();
+  c.PopIP();
+  return result;
+}
+
+TEST_P(VmRunsTest, AFaultAfterANativeThatRanAnotherScriptIsTheCallersOwn) {
+  Assembler callee;
+  Label cg = callee.NewLabel();
+  callee.Emit(Op::MOV, {Imm(3), Ref(cg)});
+  callee.Emit(Op::ADDSP, {Imm(8)});
+  callee.Emit(Op::SUBSP, {Imm(8)});
+  callee.Emit(Op::RETURN);
+  callee.Bind(cg);
+  callee.Raw(Imm(0));
+
+  static const Addr nested = NativeFunctions::Instance().Register(RunNested);
+  Assembler a;
+  a.Emit(Op::ADDSP, {Imm(12)});
+  Label call = a.Emit(Op::CALLUF, {Imm(nested), Imm(0), Imm(0x10u)});
+  a.Emit(Op::SUBSP, {Imm(12)});
+  a.Emit(Op::RETURN);
+  Machine m;
+  ASSERT_EQ(m.Load(a, engine()), 0);
+  Addr block = ScriptMemory::Instance().Allocate(callee.Size());
+  callee.WriteTo(block);
+  int prepared = 1;
+  auto exe = m.ctx.Prepare(block, callee.CodeSize(), engine(), &prepared);
+  ASSERT_EQ(prepared, 0);
+  gNested = {&m.ctx, block};
+  const Addr sp = m.ctx.SP();
+  ASSERT_EQ(m.ctx.Run(), VMContext::kFault);
+  EXPECT_EQ(LoadWord(block + Machine::LabelOffset(callee, cg)), 3) << "the nested script ran";
+  EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::BadAccess);
+  EXPECT_EQ(m.ctx.LastFault().instruction, m.image + Machine::LabelOffset(a, call));
+  EXPECT_EQ(m.ctx.SP(), sp + 12);
+  exe.reset();
+  ScriptMemory::Instance().Free(block);
+}
+
+}  // namespace
+}  // namespace tv::test
