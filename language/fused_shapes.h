@@ -44,6 +44,22 @@ namespace tv {
   X(StoreJump, MOVS, JMP)                             \
   X(IncrementJump, INCS, JMP)
 
+// A compiler-shaped `for` loop: its test (the first shape) jumps to its body,
+// the body to its step, the step back to the test. Once those jumps have gone
+// there before, the loop runs inside the test's handler without a dispatch,
+// and the stop request is checked once a pass, at the step's jump back.
+#define TV_LOOP_TESTS(X) \
+  X(LocalsBranchCMPBE)   \
+  X(LocalsBranchCMPLE)   \
+  X(LocalsBranchCMPAB)   \
+  X(LocalsBranchCMPME)   \
+  X(LocalsBranchCMPEQ)   \
+  X(LocalsBranchCMPNE)
+#define TV_LOOP_BODIES(X, test) X(test, ElementStoreJump)
+#define TV_LOOP_STEPS(X, test) \
+  X(test, LocalsSumJump)       \
+  X(test, IncrementJump)
+
 inline constexpr uint32_t kMaxShapeLength = 6;
 
 struct FusedShape {
@@ -70,6 +86,16 @@ struct FusedShapeTable {
 #undef TV_SHAPE_ENTRY
 };
 inline constexpr const auto& kFusedShapes = FusedShapeTable::kAll;
+
+#define TV_SHAPE_ID(name, ...) name,
+enum class ShapeId : uint16_t { TV_FUSED_SHAPES(TV_SHAPE_ID) };
+#undef TV_SHAPE_ID
+
+constexpr bool IsLoopTest(ShapeId id) {
+#define TV_LOOP_TEST_IS(name) id == ShapeId::name ||
+  return TV_LOOP_TESTS(TV_LOOP_TEST_IS) false;
+#undef TV_LOOP_TEST_IS
+}
 
 // What the interpreter dispatches to for each word of an instruction region:
 // a plain handler (the opcode), a fused one (kOpcodeCount + shape), or none.

@@ -1,6 +1,7 @@
 // The interpreter: the reference for what every instruction does.
 #include <atomic>
 #include <climits>
+#include <utility>
 
 #include "language/fused_shapes.h"
 #include "language/native_functions.h"
@@ -75,6 +76,14 @@ struct VMContext::Machine {
     return Step::Next;
   }
 
+  template <ShapeId id, size_t... k>
+  TV_INLINE Step RunShape(std::index_sequence<k...>) {
+    return Run<kFusedShapes[static_cast<size_t>(id)].ops[k]...>();
+  }
+  template <ShapeId id>
+  TV_INLINE Step RunShape() {
+    return RunShape<id>(std::make_index_sequence<kFusedShapes[static_cast<size_t>(id)].length>());
+  }
   template <Op next, Op...>
   static constexpr bool NeverFaults() {
     return next == Op::IF || next == Op::JMP;
@@ -246,13 +255,27 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
 #undef TV_SHAPE_LABEL
   constexpr size_t kNotStart = std::size(kLabels) - 2;
   static_assert(std::size(kLabels) == kOpcodeCount + kFusedShapeCount + 2);
+  // A loop's test runs as the whole loop.
+#define TV_LOOP_LABEL(test) &&loop_##test,
+#define TV_LOOP_HANDLER_NUMBER(test) kOpcodeCount + static_cast<uint16_t>(ShapeId::test),
+  static const void* const kLoopLabels[] = {TV_LOOP_TESTS(TV_LOOP_LABEL)};
+  static constexpr uint16_t kLoopHandlers[] = {TV_LOOP_TESTS(TV_LOOP_HANDLER_NUMBER)};
+#undef TV_LOOP_LABEL
+#undef TV_LOOP_HANDLER_NUMBER
+  auto address = [&](uint16_t h) {
+    if (h == kNoInstruction) return kLabels[kNotStart];
+    for (size_t k = 0; k < std::size(kLoopHandlers); ++k) {
+      if (h == kLoopHandlers[k]) return kLoopLabels[k];
+    }
+    return kLabels[h];
+  };
 
   const Addr start = image.Start();
   const uint32_t words = image.Length() / 4;
   std::vector<const void*>& entries = image.entries_;
   if (entries.empty()) {
     entries.reserve(words + kPastEnd);
-    for (uint16_t h : image.handlers_) entries.push_back(kLabels[h == kNoInstruction ? kNotStart : h]);
+    for (uint16_t h : image.handlers_) entries.push_back(address(h));
     entries.resize(words + kPastEnd, kLabels[kNotStart + 1]);
     // A jump to the image's start is valid, whatever the word jumps.
     image.jumps_.assign(words, {start, entries[0]});
@@ -332,6 +355,68 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
     case Step::Leave: goto leave;            \
     case Step::Changed: goto changed;        \
   }
+// Into the inlined `piece_` of a loop: to where its jump went before, to the
+// piece's own handler (so the whole piece lies in the region). Once found,
+// the target is kept: another jump there needs no check.
+#define GO_INLINE(label_, piece_)                                                \
+  do {                                                                           \
+    if (m.target == piece_##_at) goto piece_##_in;                               \
+    if (seen(m.at).target == m.target && seen(m.at).entry == &&label_) {         \
+      piece_##_at = m.target;                                                    \
+      goto piece_##_in;                                                          \
+    }                                                                            \
+  } while (0)
+// Jumps into a loop's pieces land here.
+#define ENTER_PIECE(piece_) \
+  piece_##_in:              \
+  m.at = m.target;          \
+  faultAt = m.at;
+#define PASS_ON()                     \
+  case Step::Next: DISPATCH();        \
+  case Step::Return: GO_ANYWHERE();   \
+  case Step::Stop: goto stop;         \
+  case Step::Leave: goto leave;       \
+  case Step::Changed: goto changed;
+// Outside 32 bits: matches no target until one is found valid.
+#define NO_TARGET(test, piece) uint64_t test##_##piece##_at = ~uint64_t{0};
+#define TO_LOOP_PIECE(test, piece) GO_INLINE(shape_##piece, test##_##piece);
+#define LOOP_BODY(test, body)                                                    \
+  ENTER_PIECE(test##_##body)                                                     \
+  switch (m.RunShape<ShapeId::body>()) {                                         \
+    case Step::Jump:                                                             \
+      TV_LOOP_STEPS(TO_LOOP_PIECE, test)                                         \
+      GO();                                                                      \
+      PASS_ON()                                                                  \
+  }
+// The only way back: the one place a pass checks the stop request.
+#define LOOP_STEP(test, step)                                                    \
+  ENTER_PIECE(test##_##step)                                                     \
+  switch (m.RunShape<ShapeId::step>()) {                                         \
+    case Step::Jump:                                                             \
+      if (m.target == loop_) {                                                   \
+        STOP_REQUESTED();                                                        \
+        m.at = loop_;                                                            \
+        faultAt = m.at;                                                          \
+        goto test##_test;                                                        \
+      }                                                                          \
+      GO();                                                                      \
+      PASS_ON()                                                                  \
+  }
+#define TV_LOOP_HANDLER(test)                                                    \
+  loop_##test: {                                                                 \
+    const Addr loop_ = m.at;                                                     \
+    TV_LOOP_BODIES(NO_TARGET, test)                                              \
+    TV_LOOP_STEPS(NO_TARGET, test)                                               \
+  test##_test:                                                                   \
+    switch (m.RunShape<ShapeId::test>()) {                                       \
+      case Step::Jump:                                                           \
+        TV_LOOP_BODIES(TO_LOOP_PIECE, test)                                      \
+        GO();                                                                    \
+        PASS_ON()                                                                \
+    }                                                                            \
+    TV_LOOP_BODIES(LOOP_BODY, test)                                              \
+    TV_LOOP_STEPS(LOOP_STEP, test)                                               \
+  }
 #define TV_OP_HANDLER(name, ...) HANDLER(op_##name, name)
 #define TV_SHAPE_HANDLER(name, ...) HANDLER(shape_##name, __VA_ARGS__)
 
@@ -343,6 +428,7 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
 
   TV_OPCODES(TV_OP_HANDLER)
   TV_FUSED_SHAPES(TV_SHAPE_HANDLER)
+  TV_LOOP_TESTS(TV_LOOP_HANDLER)
 
 not_start:
 changed: {
@@ -380,6 +466,14 @@ leave:
 #undef HANDLER
 #undef TV_OP_HANDLER
 #undef TV_SHAPE_HANDLER
+#undef GO_INLINE
+#undef PASS_ON
+#undef NO_TARGET
+#undef ENTER_PIECE
+#undef TO_LOOP_PIECE
+#undef LOOP_BODY
+#undef LOOP_STEP
+#undef TV_LOOP_HANDLER
 }
 
 }  // namespace tv
