@@ -406,6 +406,205 @@ TEST_P(VmRunsTest, ARunIsNotFollowedPastTheEndOfTheInstructions) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 1);
 }
 
+// for (j = first; j CMP n; j = j + s | j++) base[j * c] = value; as the
+// compiler lays it out: the test, the step, then the body. Locals: n at
+// SP-4, s at SP-8, j at SP-12 (the stack's first word after the return
+// address). The base is the scratch words unless given.
+struct ElementLoop {
+  Assembler a;
+  Label test[5], step[5], body[6], out, scratch;
+};
+constexpr uint32_t kScratchWords = 256;
+struct Element {
+  uint32_t c = 4;
+  uint32_t value = 5;
+  bool ownBase = false;
+  uint32_t base = 0;
+};
+ElementLoop MakeElementLoop(Op cmp, uint32_t first, uint32_t n, bool sumStep, Element e = {}) {
+  ElementLoop p;
+  Assembler& a = p.a;
+  for (Label& l : p.test) l = a.NewLabel();
+  for (Label& l : p.step) l = a.NewLabel();
+  for (Label& l : p.body) l = a.NewLabel();
+  p.out = a.NewLabel();
+  p.scratch = a.NewLabel();
+  a.Emit(Op::ADDSP, {Imm(12)});
+  a.Emit(Op::MOVS, {Imm(n), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(1), Imm(8)});
+  a.Emit(Op::MOVS, {Imm(first), Imm(12)});
+  a.Bind(p.test[0]);
+  a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.test[2], 1)});
+  a.Bind(p.test[1]);
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(p.test[2], 2)});
+  a.Bind(p.test[2]);
+  a.Emit(cmp, {Imm(0), Imm(0), OperandOf(p.test[3], 1)});
+  a.Bind(p.test[3]);
+  a.Emit(Op::IF, {Imm(0), Ref(p.out)});
+  a.Bind(p.test[4]);
+  a.Emit(Op::JMP, {Ref(p.body[0])});
+  if (sumStep) {
+    a.Bind(p.step[0]);
+    a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.step[2], 1)});
+    a.Bind(p.step[1]);
+    a.Emit(Op::MOVSM, {Imm(8), OperandOf(p.step[2], 2)});
+    a.Bind(p.step[2]);
+    a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(p.step[3], 1)});
+    a.Bind(p.step[3]);
+    a.Emit(Op::MOVS, {Imm(0), Imm(12)});
+  } else {
+    a.Bind(p.step[3]);
+    a.Emit(Op::INCS, {Imm(12)});
+  }
+  a.Bind(p.step[4]);
+  a.Emit(Op::JMP, {Ref(p.test[0])});
+  a.Bind(p.body[0]);
+  a.Emit(Op::MOV, {e.ownBase ? Imm(e.base) : Ref(p.scratch), OperandOf(p.body[3], 1)});
+  a.Bind(p.body[1]);
+  a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.body[2], 1)});
+  a.Bind(p.body[2]);
+  a.Emit(Op::MUL, {Imm(0), Imm(e.c), OperandOf(p.body[3], 2)});
+  a.Bind(p.body[3]);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(p.body[4], 2)});
+  a.Bind(p.body[4]);
+  a.Emit(Op::MOV, {Imm(e.value), Imm(0)});
+  a.Bind(p.body[5]);
+  a.Emit(Op::JMP, {Ref(p.step[sumStep ? 0 : 3])});
+  a.Bind(p.out);
+  a.Emit(Op::SUBSP, {Imm(12)});
+  a.Emit(Op::RETURN);
+  a.Bind(p.scratch);
+  for (uint32_t k = 0; k < kScratchWords; ++k) a.Raw(Imm(0));
+  return p;
+}
+
+TEST_P(VmRunsTest, AForLoopStoringElementsRunsEveryPass) {
+  for (bool sum : {true, false}) {
+    SCOPED_TRACE(sum ? "j = j + s" : "j++");
+    ElementLoop p = MakeElementLoop(Op::CMPLE, 2, 40, sum);
+    Machine m;
+    ASSERT_EQ(m.Load(p.a, engine()), 0);
+    ASSERT_EQ(m.ctx.Run(), 0);
+    const uint32_t scratch = Machine::LabelOffset(p.a, p.scratch);
+    for (uint32_t k = 0; k < 45; ++k) EXPECT_EQ(m.WordAt(scratch + 4 * k), k >= 2 && k <= 40 ? 5 : 0) << k;
+    EXPECT_EQ(LoadWord(m.ctx.StackBottom() + 4), 41);
+  }
+}
+
+TEST(VmInterpreter, AForLoopStopsAtItsJumpBackWhenAnotherThreadAsks) {
+  // j != -1: the loop never ends by itself. (Translated code keeps j in a
+  // register, where the other thread cannot see it count.)
+  for (bool sum : {true, false}) {
+    SCOPED_TRACE(sum ? "j = j + s" : "j++");
+    // Every pass stores to the same element.
+    ElementLoop p = MakeElementLoop(Op::CMPNE, 0, static_cast<uint32_t>(-1), sum, {.c = 0});
+    Machine m;
+    ASSERT_EQ(m.Load(p.a, Engine::Interpreter), 0);
+    const Addr sp = m.ctx.SP();
+    const Addr j = m.ctx.StackBottom() + 4;
+    ASSERT_EQ(RunUntilStopped(m, j), VMContext::kFault);
+    EXPECT_EQ(m.ctx.LastFault().kind, FaultKind::Stopped);
+    EXPECT_EQ(m.ctx.SP(), sp + 12);
+    EXPECT_GE(LoadWord(j), 100000);
+    EXPECT_EQ(m.ctx.IP(), m.image + Machine::LabelOffset(p.a, p.step[4])) << "where each pass checks";
+    EXPECT_EQ(m.WordAt(Machine::LabelOffset(p.a, p.scratch)), 5);
+  }
+}
+
+TEST_P(VmRunsTest, AForLoopsThirdPassRewritingOneOfItsWordsIsSeenAtOnce) {
+  // j = 1, 2, 3...: the element of pass 1 and 2 is scratch, that of pass 3
+  // one word of the loop (so the loop is well under way, its jumps known).
+  enum Value : uint32_t { kBelow = 1, kNowhere, kMisaligned, kOut, kHalt, kCompareTurned };
+  struct Case {
+    const char* name;
+    bool sum;
+    int piece;  // 0 test, 1 step, 2 body
+    int instruction;
+    int word;
+    Value value;
+    int result;
+    FaultKind fault;
+    uint32_t j;            // when it ends
+    uint32_t n = 10;
+    int faulting = -1;     // in the same piece, if not the rewritten instruction
+  };
+  using enum FaultKind;
+  const int kF = VMContext::kFault;
+  const Case cases[] = {
+      {"TestLoadBelowTheStack", true, 0, 0, 1, kBelow, kF, StackUnderflow, 4},
+      {"TestSecondLoadBelowTheStack", true, 0, 1, 1, kBelow, kF, StackUnderflow, 4},
+      {"TestCompareIntoNowhere", true, 0, 2, 3, kNowhere, kF, BadAccess, 4},
+      {"TestExitIntoAnInstruction", true, 0, 3, 2, kMisaligned, kF, BadJumpTarget, 4, 4},
+      {"TestJumpIntoAnInstruction", true, 0, 4, 1, kMisaligned, kF, BadJumpTarget, 4},
+      {"TestJumpOut", true, 0, 4, 1, kOut, 0, None, 4},
+      {"TestJumpHalts", true, 0, 4, 0, kHalt, 1, None, 4},
+      {"TestCompareTurned", true, 0, 2, 0, kCompareTurned, 0, None, 4},
+      {"StepLoadBelowTheStack", true, 1, 0, 1, kBelow, kF, StackUnderflow, 3},
+      {"StepSecondLoadBelowTheStack", true, 1, 1, 1, kBelow, kF, StackUnderflow, 3},
+      {"StepSumIntoNowhere", true, 1, 2, 3, kNowhere, kF, BadAccess, 3},
+      {"StepStoreBelowTheStack", true, 1, 3, 2, kBelow, kF, StackUnderflow, 3},
+      {"StepLoadHalts", true, 1, 0, 0, kHalt, 1, None, 3},
+      {"StepJumpIntoAnInstruction", true, 1, 4, 1, kMisaligned, kF, BadJumpTarget, 4},
+      {"StepJumpOut", true, 1, 4, 1, kOut, 0, None, 4},
+      {"StepJumpHalts", true, 1, 4, 0, kHalt, 1, None, 4},
+      {"IncrementBelowTheStack", false, 1, 3, 1, kBelow, kF, StackUnderflow, 3},
+      {"IncrementJumpIntoAnInstruction", false, 1, 4, 1, kMisaligned, kF, BadJumpTarget, 4},
+      {"IncrementJumpHalts", false, 1, 4, 0, kHalt, 1, None, 4},
+      {"BodyBaseIntoNowhere", true, 2, 0, 2, kNowhere, kF, BadAccess, 4},
+      {"BodyLoadBelowTheStack", true, 2, 1, 1, kBelow, kF, StackUnderflow, 4},
+      {"BodyProductIntoNowhere", true, 2, 2, 3, kNowhere, kF, BadAccess, 4},
+      {"BodySumIntoNowhere", true, 2, 3, 3, kNowhere, kF, BadAccess, 4},
+      {"BodyElementIntoNowhere", true, 2, 0, 1, kNowhere, kF, BadAccess, 4, 10, 4},
+      {"BodyJumpIntoAnInstruction", true, 2, 5, 1, kMisaligned, kF, BadJumpTarget, 3},
+      {"BodyJumpOut", true, 2, 5, 1, kOut, 0, None, 3},
+      {"BodyJumpHalts", true, 2, 5, 0, kHalt, 1, None, 3},
+      {"BodyJumpHaltsAfterIncrement", false, 2, 5, 0, kHalt, 1, None, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Translated code does not read opcode words.
+    const bool opcode = c.value == kHalt || c.value == kCompareTurned;
+    if (opcode && engine() == Engine::Translator) continue;
+    // Loaded once for the image's address, then again with the base and
+    // the stride that reach the word.
+    ElementLoop p = MakeElementLoop(Op::CMPBE, 1, c.n, c.sum);
+    Machine m;
+    ASSERT_EQ(m.Load(p.a, engine()), 0);
+    auto at = [&](Label l) { return m.image + Machine::LabelOffset(p.a, l); };
+    const Label* pieces[] = {p.test, p.step, p.body};
+    const Addr instruction = at(pieces[c.piece][c.instruction]);
+    const Addr word = instruction + 4 * c.word;
+    const Addr faulting = c.faulting < 0 ? instruction : at(pieces[c.piece][c.faulting]);
+    const uint32_t values[] = {0,
+                               12 + 4 + 4,  // the locals, the return address, one more
+                               0x10,
+                               at(p.test[0]) + 2,
+                               at(p.out),
+                               Code(Op::HALT),
+                               Code(Op::CMPAB)};
+    const uint32_t value = values[c.value];
+    const Addr second = at(p.scratch) + 4 * 64;
+    const uint32_t stride = word - second;
+    ASSERT_GE(second + (second - word), at(p.scratch)) << "pass 1 lands in the scratch words";
+    ASSERT_LT(second + (second - word), at(p.scratch) + 4 * kScratchWords);
+    p = MakeElementLoop(Op::CMPBE, 1, c.n, c.sum, {.c = stride, .value = value, .ownBase = true, .base = second - 2 * stride});
+    ASSERT_EQ(m.Load(p.a, engine()), 0);
+    const Addr sp = m.ctx.SP();
+    EXPECT_EQ(m.ctx.Run(), c.result);
+    EXPECT_EQ(static_cast<uint32_t>(LoadWord(word)), value);
+    EXPECT_EQ(static_cast<uint32_t>(LoadWord(m.ctx.StackBottom() + 4)), c.j);
+    if (c.result == kF) {
+      EXPECT_EQ(m.ctx.LastFault().kind, c.fault);
+      EXPECT_EQ(m.ctx.LastFault().instruction, faulting);
+      EXPECT_EQ(m.ctx.IP(), faulting);
+      EXPECT_EQ(m.ctx.SP(), sp + 12);
+    } else if (c.result == 1) {
+      EXPECT_EQ(m.ctx.IP(), instruction + 4);
+      EXPECT_EQ(m.ctx.SP(), sp + 12);
+    }
+  }
+}
+
 // Runs a second image on the running context, as CallScript does, then
 // leaves; the caller's CALLUF then stores through a wild destination.
 struct Nested {
