@@ -514,7 +514,7 @@ TEST(VmInterpreter, AForLoopStopsAtItsJumpBackWhenAnotherThreadAsks) {
 TEST_P(VmRunsTest, AForLoopsThirdPassRewritingOneOfItsWordsIsSeenAtOnce) {
   // j = 1, 2, 3...: the element of pass 1 and 2 is scratch, that of pass 3
   // one word of the loop (so the loop is well under way, its jumps known).
-  enum Value : uint32_t { kBelow = 1, kNowhere, kMisaligned, kOut, kHalt, kCompareTurned };
+  enum Value : uint32_t { kZero, kBelow, kNowhere, kMisaligned, kOut, kHalt, kCompareTurned };
   struct Case {
     const char* name;
     bool sum;
@@ -550,6 +550,7 @@ TEST_P(VmRunsTest, AForLoopsThirdPassRewritingOneOfItsWordsIsSeenAtOnce) {
       {"IncrementBelowTheStack", false, 1, 3, 1, kBelow, kF, StackUnderflow, 3},
       {"IncrementJumpIntoAnInstruction", false, 1, 4, 1, kMisaligned, kF, BadJumpTarget, 4},
       {"IncrementJumpHalts", false, 1, 4, 0, kHalt, 1, None, 4},
+      {"IncrementBodyJumpToZero", false, 2, 5, 1, kZero, kF, BadJumpTarget, 3},
       {"BodyBaseIntoNowhere", true, 2, 0, 2, kNowhere, kF, BadAccess, 4},
       {"BodyLoadBelowTheStack", true, 2, 1, 1, kBelow, kF, StackUnderflow, 4},
       {"BodyProductIntoNowhere", true, 2, 2, 3, kNowhere, kF, BadAccess, 4},
