@@ -45,9 +45,10 @@ namespace tv {
   X(IncrementJump, INCS, JMP)
 
 // A compiler-shaped `for` loop: its test (the first shape) jumps to its body,
-// the body to its step, the step back to the test. Once those jumps have gone
-// there before, the loop runs inside the test's handler without a dispatch,
-// and the stop request is checked once a pass, at the step's jump back.
+// the body (through a lone JMP where an IF in it skips the rest) to its step,
+// the step back to the test. Once those jumps have gone there before, the
+// loop runs inside the test's handler without a dispatch, and the stop
+// request is checked once a pass, at the step's jump back.
 #define TV_LOOP_TESTS(X) \
   X(LocalsBranchCMPBE)   \
   X(LocalsBranchCMPLE)   \
@@ -55,7 +56,9 @@ namespace tv {
   X(LocalsBranchCMPME)   \
   X(LocalsBranchCMPEQ)   \
   X(LocalsBranchCMPNE)
-#define TV_LOOP_BODIES(X, test) X(test, ElementStoreJump)
+#define TV_LOOP_BODIES(X, test) \
+  X(test, ElementStoreJump)     \
+  X(test, ElementTest)
 #define TV_LOOP_STEPS(X, test) \
   X(test, LocalsSumJump)       \
   X(test, IncrementJump)

@@ -355,17 +355,17 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
     case Step::Leave: goto leave;            \
     case Step::Changed: goto changed;        \
   }
-// Into the inlined `piece_` of a loop: to where its jump went before, to the
+// Into an inlined piece of a loop: to where its jump went before, to the
 // piece's own handler (so the whole piece lies in the region). Once found,
-// the target is kept: another jump there needs no check.
-#define GO_INLINE(label_, piece_)                                                \
-  do {                                                                           \
-    if (m.target == piece_##_at) goto piece_##_in;                               \
-    if (seen(m.at).target == m.target && seen(m.at).entry == &&label_) {         \
-      piece_##_at = m.target;                                                    \
-      goto piece_##_in;                                                          \
-    }                                                                            \
-  } while (0)
+// the target is kept: another jump there needs no check. The kept targets
+// are tried first.
+#define KNOWN(piece_) \
+  if (m.target == piece_##_at) goto piece_##_in;
+#define FOUND(label_, piece_)                                            \
+  if (seen(m.at).target == m.target && seen(m.at).entry == &&label_) { \
+    piece_##_at = m.target;                                              \
+    goto piece_##_in;                                                    \
+  }
 // Jumps into a loop's pieces land here.
 #define ENTER_PIECE(piece_) \
   piece_##_in:              \
@@ -379,12 +379,26 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
   case Step::Changed: goto changed;
 // Outside 32 bits: matches no target until one is found valid.
 #define NO_TARGET(test, piece) uint64_t test##_##piece##_at = ~uint64_t{0};
-#define TO_LOOP_PIECE(test, piece) GO_INLINE(shape_##piece, test##_##piece);
+#define KNOWN_PIECE(test, piece) KNOWN(test##_##piece)
+#define FOUND_PIECE(test, piece) FOUND(shape_##piece, test##_##piece)
 #define LOOP_BODY(test, body)                                                    \
   ENTER_PIECE(test##_##body)                                                     \
   switch (m.RunShape<ShapeId::body>()) {                                         \
     case Step::Jump:                                                             \
-      TV_LOOP_STEPS(TO_LOOP_PIECE, test)                                         \
+      TV_LOOP_STEPS(KNOWN_PIECE, test)                                           \
+      KNOWN(test##_Jump)                                                         \
+      TV_LOOP_STEPS(FOUND_PIECE, test)                                           \
+      FOUND(op_JMP, test##_Jump)                                                 \
+      GO();                                                                      \
+      PASS_ON()                                                                  \
+  }
+// The lone JMP between a body's IF and the step.
+#define LOOP_JUMP(test)                                                          \
+  ENTER_PIECE(test##_Jump)                                                       \
+  switch (m.Run<Op::JMP>()) {                                                    \
+    case Step::Jump:                                                             \
+      TV_LOOP_STEPS(KNOWN_PIECE, test)                                           \
+      TV_LOOP_STEPS(FOUND_PIECE, test)                                           \
       GO();                                                                      \
       PASS_ON()                                                                  \
   }
@@ -406,15 +420,18 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
   loop_##test: {                                                                 \
     const Addr loop_ = m.at;                                                     \
     TV_LOOP_BODIES(NO_TARGET, test)                                              \
+    NO_TARGET(test, Jump)                                                        \
     TV_LOOP_STEPS(NO_TARGET, test)                                               \
   test##_test:                                                                   \
     switch (m.RunShape<ShapeId::test>()) {                                       \
       case Step::Jump:                                                           \
-        TV_LOOP_BODIES(TO_LOOP_PIECE, test)                                      \
+        TV_LOOP_BODIES(KNOWN_PIECE, test)                                        \
+        TV_LOOP_BODIES(FOUND_PIECE, test)                                        \
         GO();                                                                    \
         PASS_ON()                                                                \
     }                                                                            \
     TV_LOOP_BODIES(LOOP_BODY, test)                                              \
+    LOOP_JUMP(test)                                                              \
     TV_LOOP_STEPS(LOOP_STEP, test)                                               \
   }
 #define TV_OP_HANDLER(name, ...) HANDLER(op_##name, name)
@@ -466,13 +483,16 @@ leave:
 #undef HANDLER
 #undef TV_OP_HANDLER
 #undef TV_SHAPE_HANDLER
-#undef GO_INLINE
+#undef KNOWN
+#undef FOUND
 #undef PASS_ON
 #undef NO_TARGET
 #undef ENTER_PIECE
-#undef TO_LOOP_PIECE
+#undef KNOWN_PIECE
+#undef FOUND_PIECE
 #undef LOOP_BODY
 #undef LOOP_STEP
+#undef LOOP_JUMP
 #undef TV_LOOP_HANDLER
 }
 
