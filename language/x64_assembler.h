@@ -80,6 +80,9 @@ class Assembler {
   void Idiv(Mem m);
   void Idiv(Reg r);
   void ImulWide(Reg r);                      // edx:eax = eax * r, signed
+  // dst = the high dword of the signed 64-bit product of src and the
+  // sign-extended multiplier; eax stays as it was.
+  void MulHighImm(Reg dst, Reg src, uint32_t multiplier);
   void ShiftRightLogicalImm(Reg r, uint8_t count);
   void Bt(Reg r, uint8_t bit);               // bt r32, imm8: the bit into CF
   void Lea(Reg dst, Mem src);

@@ -1126,9 +1126,8 @@ void OptimizingEmitter::Body(size_t i) {
         const uint32_t d = Constant(at_ + 8);
         const Magic m = SignedMagic(d);
         Value v = Operand(1, RCX);
-        const Reg xr = InRegister(v, RCX);  // never eax or edx, which the multiplication takes
-        a_.MovImm(RAX, m.multiplier);
-        a_.ImulWide(xr);                                     // edx = high word of M * x
+        const Reg xr = InRegister(v, RCX);  // never eax or edx
+        a_.MulHighImm(RDX, xr, m.multiplier);               // edx = high word of M * x
         if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, xr);
         if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
         a_.Bt(xr, 31);                                      // round toward zero for negative x
@@ -1137,9 +1136,19 @@ void OptimizingEmitter::Body(size_t i) {
         if (which == Op::DIV) {
           a_.Mov(result = Dest(3), RDX);
         } else {
-          a_.ImulImm(RDX, RDX, 0u - d);
           if (which == Op::MOD) result = Dest(3);
-          a_.LeaSum(result, xr, RDX);                       // x % d
+          if ((d & (d + 1)) == 0) {
+            // d = 2^k - 1: x - d*q as x + q - (q << k), off the multiplier
+            // that the quotient already keeps busy.
+            int k = 0;
+            while ((1u << k) <= d) ++k;
+            a_.LeaSum(result, xr, RDX);
+            a_.ShiftImm(true, RDX, static_cast<uint8_t>(k));
+            a_.Alu(kSub, result, RDX);                      // x % d
+          } else {
+            a_.ImulImm(RDX, RDX, 0u - d);
+            a_.LeaSum(result, xr, RDX);                     // x % d
+          }
           if (which == Op::MOD2) {
             Assembler::Label done;
             a_.Test(RAX, RAX);
