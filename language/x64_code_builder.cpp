@@ -1127,9 +1127,7 @@ void OptimizingEmitter::Body(size_t i) {
         const Magic m = SignedMagic(d);
         Value v = Operand(1, RCX);
         const Reg xr = InRegister(v, RCX);  // never eax or edx
-        a_.MulHighImm(RDX, xr, m.multiplier);               // edx = high word of M * x
-        if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, xr);
-        if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
+        a_.MulShiftRight(RDX, xr, m.multiplier, static_cast<uint8_t>(32 + m.shift));  // floor(M * x / 2^(32+s))
         a_.Bt(xr, 31);                                      // round toward zero for negative x
         a_.AluImm(kAdc, RDX, 0);                            // edx = x / d
         Reg result = RAX;
