@@ -667,6 +667,40 @@ void OptimizingEmitter::CheckedStore(Mem target, Value src, bool increment, bool
     b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
     return at;
   };
+  const Addr data = f_.start + f_.length;
+  if (region_ != nullptr && !target.absolute && ownEnd_ >= data + 4) {
+    // A word wholly in the image's own data is neither a homed slot nor any
+    // image's instructions: one compare, and the checks below only in the
+    // cold code for every other address.
+    a_.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(static_cast<uint32_t>(target.disp) - data)));
+    a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+    Assembler& c = b_.cold;
+    const uint32_t checks = ColdHere();
+    Assembler::Label slot, images;
+    WindowCheck(c, target);
+    c.Jcc(kBelow, slot);
+    guard(c);
+    c.Jcc(kBelow, images);
+    store(c);
+    const uint32_t stored = c.JmpRel32();
+    c.Bind(slot);
+    StoreHomes(c);
+    guard(c);
+    Assembler::Label slotAndImages;
+    c.Jcc(kBelow, slotAndImages);
+    store(c);
+    LoadHomes(c);
+    const uint32_t reloaded = c.JmpRel32();
+    c.Bind(slotAndImages);
+    leave(true);
+    c.Bind(images);
+    leave(false);
+    b_.JccCold(kAboveEqual, checks);
+    store(a_);
+    b_.back.push_back({stored, a_.Size()});
+    b_.back.push_back({reloaded, a_.Size()});
+    return;
+  }
   if (region_ != nullptr) {
     // Into a homed slot: the slots are written out, the store lands, and
     // the homes are read back.
