@@ -163,6 +163,29 @@ void Assembler::Idiv(Mem m) { Op({0xF7}, 7, m); }
 void Assembler::Idiv(Reg r) { OpRR({0xF7}, 7, r); }
 void Assembler::ImulWide(Reg r) { OpRR({0xF7}, 5, r); }
 
+void Assembler::MulShiftRight(Reg dst, Reg src, uint32_t multiplier, uint8_t shift) {
+  auto rr = [&](uint8_t reg, uint8_t rm) { Byte(static_cast<uint8_t>(0xC0 | ((reg & 7) << 3) | (rm & 7))); };
+  Rex(true, dst, 0, src);  // movsxd dst, src
+  Byte(0x63);
+  rr(dst, src);
+  if (multiplier < 0x80000000u) {
+    Rex(true, dst, 0, dst);  // imul dst, dst, imm32
+    Byte(0x69);
+    rr(dst, dst);
+    Dword(multiplier);
+  } else {
+    MovImm(RAX, multiplier);  // zero-extended
+    Rex(true, dst, 0, RAX);   // imul dst, rax
+    Byte(0x0F);
+    Byte(0xAF);
+    rr(dst, RAX);
+  }
+  Rex(true, 0, 0, dst);  // sar dst, shift
+  Byte(0xC1);
+  rr(7, dst);
+  Byte(shift);
+}
+
 void Assembler::Bt(Reg r, uint8_t bit) {
   OpRR({0x0F, 0xBA}, 4, r);
   Byte(bit);

@@ -80,6 +80,9 @@ class Assembler {
   void Idiv(Mem m);
   void Idiv(Reg r);
   void ImulWide(Reg r);                      // edx:eax = eax * r, signed
+  // dst = the low dword of (src sign-extended * multiplier) >> shift, in 64
+  // bits, arithmetic; a multiplier of 2^31 or more takes eax.
+  void MulShiftRight(Reg dst, Reg src, uint32_t multiplier, uint8_t shift);
   void ShiftRightLogicalImm(Reg r, uint8_t count);
   void Bt(Reg r, uint8_t bit);               // bt r32, imm8: the bit into CF
   void Lea(Reg dst, Mem src);

@@ -667,6 +667,40 @@ void OptimizingEmitter::CheckedStore(Mem target, Value src, bool increment, bool
     b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
     return at;
   };
+  const Addr data = f_.start + f_.length;
+  if (region_ != nullptr && !target.absolute && ownEnd_ >= data + 4) {
+    // A word wholly in the image's own data is neither a homed slot nor any
+    // image's instructions: one compare, and the checks below only in the
+    // cold code for every other address.
+    a_.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(static_cast<uint32_t>(target.disp) - data)));
+    a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+    Assembler& c = b_.cold;
+    const uint32_t checks = ColdHere();
+    Assembler::Label slot, images;
+    WindowCheck(c, target);
+    c.Jcc(kBelow, slot);
+    guard(c);
+    c.Jcc(kBelow, images);
+    store(c);
+    const uint32_t stored = c.JmpRel32();
+    c.Bind(slot);
+    StoreHomes(c);
+    guard(c);
+    Assembler::Label slotAndImages;
+    c.Jcc(kBelow, slotAndImages);
+    store(c);
+    LoadHomes(c);
+    const uint32_t reloaded = c.JmpRel32();
+    c.Bind(slotAndImages);
+    leave(true);
+    c.Bind(images);
+    leave(false);
+    b_.JccCold(kAboveEqual, checks);
+    store(a_);
+    b_.back.push_back({stored, a_.Size()});
+    b_.back.push_back({reloaded, a_.Size()});
+    return;
+  }
   if (region_ != nullptr) {
     // Into a homed slot: the slots are written out, the store lands, and
     // the homes are read back.
@@ -1126,20 +1160,27 @@ void OptimizingEmitter::Body(size_t i) {
         const uint32_t d = Constant(at_ + 8);
         const Magic m = SignedMagic(d);
         Value v = Operand(1, RCX);
-        const Reg xr = InRegister(v, RCX);  // never eax or edx, which the multiplication takes
-        a_.MovImm(RAX, m.multiplier);
-        a_.ImulWide(xr);                                     // edx = high word of M * x
-        if (static_cast<int32_t>(m.multiplier) < 0) a_.Alu(kAdd, RDX, xr);
-        if (m.shift > 0) a_.ShiftImm(false, RDX, static_cast<uint8_t>(m.shift));
+        const Reg xr = InRegister(v, RCX);  // never eax or edx
+        a_.MulShiftRight(RDX, xr, m.multiplier, static_cast<uint8_t>(32 + m.shift));  // floor(M * x / 2^(32+s))
         a_.Bt(xr, 31);                                      // round toward zero for negative x
         a_.AluImm(kAdc, RDX, 0);                            // edx = x / d
         Reg result = RAX;
         if (which == Op::DIV) {
           a_.Mov(result = Dest(3), RDX);
         } else {
-          a_.ImulImm(RDX, RDX, 0u - d);
           if (which == Op::MOD) result = Dest(3);
-          a_.LeaSum(result, xr, RDX);                       // x % d
+          if ((d & (d + 1)) == 0) {
+            // d = 2^k - 1: x - d*q as x + q - (q << k), off the multiplier
+            // that the quotient already keeps busy.
+            int k = 0;
+            while ((1u << k) <= d) ++k;
+            a_.LeaSum(result, xr, RDX);
+            a_.ShiftImm(true, RDX, static_cast<uint8_t>(k));
+            a_.Alu(kSub, result, RDX);                      // x % d
+          } else {
+            a_.ImulImm(RDX, RDX, 0u - d);
+            a_.LeaSum(result, xr, RDX);                     // x % d
+          }
           if (which == Op::MOD2) {
             Assembler::Label done;
             a_.Test(RAX, RAX);

@@ -89,9 +89,9 @@ class CodeBuilder {
 
 // A loop region: a run of instructions without calls, natives, halts,
 // returns, alts or SP changes, around a backward jump. Within it the stack
-// slots at `homes` and the operand words it patches live in registers (words
-// in xmm registers only where general ones ran out and the loop also stores
-// through pointers); they are loaded wherever the region is entered and
+// slots at `homes` and the operand words it patches live in registers (copies
+// of slots in xmm registers only where general ones ran out and the loop also
+// stores through pointers); they are loaded wherever the region is entered and
 // written back wherever it is left (and by the fault handler).
 struct Home {
   uint32_t distance;  // the slot is SP minus this
@@ -144,7 +144,7 @@ constexpr int kLeaves = -2;  // a successor outside the region
 // `taken` ones (a mask of 1 << Reg) that the image holds for other values.
 std::vector<Reg> RegionRegisters(uint32_t taken);
 // Gives the region's deepest candidates the registers, slots before words
-// and copies last at the same depth; words left over go to xmm registers
+// and copies last at the same depth; copies left over go to xmm registers
 // where `xmmWords`.
 void AssignRegionHomes(LoopRegion& r, std::vector<RegionCandidate> slots, std::vector<RegionCandidate> words,
                        bool xmmWords, uint32_t taken);

@@ -164,7 +164,10 @@ void AssignRegionHomes(LoopRegion& r, std::vector<RegionCandidate> slots, std::v
       r.maxDistance = std::max(r.maxDistance, p.c.key);
     } else if (next < regs.size()) {
       r.words.push_back({p.c.key, -1, regs[next++]});
-    } else if (xmmWords && xmm < kXmmRegs) {
+    } else if (xmmWords && p.c.copy && xmm < kXmmRegs) {
+      // Only copies: their readers take the slot's home, so the xmm register
+      // is only written. A word read back from one pays two moves that go
+      // one a cycle, which costs more than a store and a forwarded load.
       r.words.push_back({p.c.key, xmm++});
     }
   }

@@ -916,6 +916,74 @@ TEST(VmDifferential, ElementLoopsStoringIntoTheirOwnWordsAgree) {
   EXPECT_LT(rewritten, programs / 4);
 }
 
+// for (k = 1; k <= 4; k++, j++) *(base + 4k) = 7, the address made by MUL and ADD
+// as the compiler lays out an array element, from a base just before the
+// image's own data, just before its end, at a homed slot or unaligned. The
+// instructions end with a jump whose target word such a store may rewrite.
+void StoresAroundOwnData(Assembler& a, int where, Addr stackBottom) {
+  Label code = a.NewLabel(), ret = a.NewLabel(), top = a.NewLabel(), mul = a.NewLabel(), add = a.NewLabel();
+  Label st = a.NewLabel(), out = a.NewLabel(), pad = a.NewLabel(), n = a.NewLabel(), base = a.NewLabel();
+  Label end = a.NewLabel();
+  a.Emit(Op::JMP, {Ref(code)});
+  a.Bind(ret);
+  a.Emit(Op::SUBSP, {Imm(8)});
+  a.Emit(Op::RETURN);
+  a.Bind(code);
+  a.Emit(Op::ADDSP, {Imm(8)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(4)});
+  a.Emit(Op::MOVS, {Imm(0), Imm(8)});
+  a.Emit(Op::MOV, {Imm(4), Ref(n)});
+  a.Bind(top);
+  a.Emit(Op::INCS, {Imm(8)});  // a second local at home, which a hit must not lose
+  a.Emit(Op::INCS, {Imm(4)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul, 1)});
+  a.Bind(mul);
+  a.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(add, 2)});
+  a.Emit(Op::MOVM, {Ref(base), OperandOf(add, 1)});
+  a.Bind(add);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(st, 2)});
+  a.Bind(st);
+  a.Emit(Op::MOV, {Imm(7), Imm(0)});
+  CountDown(a, Ref(n), top, out);
+  a.Bind(out);
+  a.Emit(Op::JMP, {Ref(ret)});
+  a.Bind(pad);  // the own data starts here
+  for (int i = 0; i < 4; ++i) a.Raw(Imm(0));
+  a.Bind(n);
+  a.Raw(Imm(0));
+  a.Bind(base);
+  const int kExtra = 64;  // what Machine::Load allocates past the program
+  switch (where) {
+    case 0: a.Raw(Ref(pad, -4)); break;              // its first words
+    case 1: a.Raw(Ref(pad, -6)); break;              // across the jump's target word into it
+    case 2: a.Raw(Ref(pad, -8)); break;              // the jump's target word
+    case 3: a.Raw(Ref(end, kExtra - 20)); break;     // up to its last word
+    case 4: a.Raw(Imm(stackBottom + 8 - 8)); break;  // j at the first pass, k itself at the second
+    default: a.Raw(Ref(pad, -3)); break;             // unaligned
+  }
+  a.Bind(end);
+}
+
+TEST(VmDifferential, ArrayStoresAgreeAroundTheImagesOwnData) {
+  if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
+  for (int where = 0; where < 6; ++where) {
+    Machine m(4096);
+    Assembler program;
+    StoresAroundOwnData(program, where, m.ctx.StackBottom());
+    auto extra = [&] {
+      std::vector<Word> words;
+      for (uint32_t i = 0; i < 16; ++i) words.push_back(m.WordAt(program.Size() + 4 * i));
+      return words;
+    };
+    const std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
+    const std::vector<Word> interpretedExtra = extra();
+    const std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
+    EXPECT_TRUE(interpreted == translated) << "case " << where;
+    EXPECT_EQ(interpretedExtra, extra()) << "case " << where;
+    if (where == 0 || where == 3 || where == 5) EXPECT_EQ(translated.back().result, 0) << "case " << where;
+  }
+}
+
 struct Tally {
   int finished = 0, faulted = 0, halts = 0;
 };

@@ -719,7 +719,7 @@ TEST_P(VmTest, AReturnAddressRewrittenByTheScriptIsHonoured) {
 // Division by a constant divisor, which the translator turns into a
 // multiplication, against the machine's rules for every sign.
 TEST_P(VmTest, DivisionByConstantsTruncatesTowardZero) {
-  const int32_t divisors[] = {2, 3, 7, 10, 16, 60, 641, 1000000007, 0x40000000, 0x7FFFFFFF};
+  const int32_t divisors[] = {2, 3, 7, 10, 15, 16, 31, 60, 641, 1023, 1000000007, 0x40000000, 0x7FFFFFFF};
   const int32_t values[] = {0, 1, -1, 6, -6, 7, -7, 123456789, -123456789, INT_MAX, INT_MIN, INT_MIN + 1};
   for (int32_t d : divisors) {
     Assembler a;
