@@ -457,6 +457,43 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
     a_.Mov(dst, source);
     return;
   }
+  const bool words = images || !region_->words.empty() || !region_->followed.empty();
+  auto wordCheck = [&](Assembler& a) {
+    if (source.absolute) {
+      a.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
+    } else {
+      a.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(source.disp + 3 - f_.start)));
+    }
+    a.AluImm(kCmp, RDI, f_.length + 3);
+  };
+  const Addr data = f_.start + f_.length;
+  if (region_ != nullptr && !source.absolute && ownEnd_ >= data + 4) {
+    // A word wholly in the image's own data is neither a homed slot nor an
+    // operand word: one compare, the other checks in the cold code.
+    a_.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(static_cast<uint32_t>(source.disp) - data)));
+    a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+    Assembler& c = b_.cold;
+    const uint32_t checks = ColdHere();
+    Assembler::Label hit;
+    WindowCheck(c, source);
+    c.Jcc(kBelow, hit);
+    if (words) {
+      wordCheck(c);
+      c.Jcc(kBelow, hit);
+    }
+    c.Mov(dst, source);
+    const uint32_t loaded = c.JmpRel32();
+    c.Bind(hit);
+    StoreHomes(c);
+    StoreImageHomes(c);
+    c.Mov(dst, source);
+    const uint32_t written = c.JmpRel32();
+    b_.JccCold(kAboveEqual, checks);
+    a_.Mov(dst, source);
+    b_.back.push_back({loaded, a_.Size()});
+    b_.back.push_back({written, a_.Size()});
+    return;
+  }
   // A homed slot or a homed operand word: written out first.
   uint32_t cold = ColdHere();
   if (region_ != nullptr) StoreHomes(b_.cold);
@@ -467,13 +504,8 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
     WindowCheck(a_, source);
     b_.JccCold(kBelow, cold);
   }
-  if (images || !region_->words.empty() || !region_->followed.empty()) {
-    if (source.absolute) {
-      a_.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
-    } else {
-      a_.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(source.disp + 3 - f_.start)));
-    }
-    a_.AluImm(kCmp, RDI, f_.length + 3);
+  if (words) {
+    wordCheck(a_);
     b_.JccCold(kBelow, cold);
   }
   a_.Mov(dst, source);
