@@ -425,6 +425,17 @@ bool OptimizingEmitter::OwnData(Mem m) const {
          static_cast<uint32_t>(m.disp) + 4 <= ownEnd_;
 }
 
+// In a loop region, for a computed address: edi = address - start of the own
+// data, compared so that below means the word lies wholly in it, where it
+// is neither a homed slot nor any image's instructions.
+bool OptimizingEmitter::OwnDataTest(Mem m) {
+  const Addr data = f_.start + f_.length;
+  if (region_ == nullptr || m.absolute || ownEnd_ < data + 4) return false;
+  a_.Lea(RDI, Mem::At(m.base, static_cast<int32_t>(static_cast<uint32_t>(m.disp) - data)));
+  a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+  return true;
+}
+
 // edi = address + 3 - lowest homed slot is below the slots' span + 3 when
 // the word touches a homed slot.
 void OptimizingEmitter::WindowCheck(Assembler& a, Mem target) {
@@ -466,12 +477,7 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
     }
     a.AluImm(kCmp, RDI, f_.length + 3);
   };
-  const Addr data = f_.start + f_.length;
-  if (region_ != nullptr && !source.absolute && ownEnd_ >= data + 4) {
-    // A word wholly in the image's own data is neither a homed slot nor an
-    // operand word: one compare, the other checks in the cold code.
-    a_.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(static_cast<uint32_t>(source.disp) - data)));
-    a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+  if (OwnDataTest(source)) {  // the other checks in the cold code
     Assembler& c = b_.cold;
     const uint32_t checks = ColdHere();
     Assembler::Label hit;
@@ -699,13 +705,7 @@ void OptimizingEmitter::CheckedStore(Mem target, Value src, bool increment, bool
     b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
     return at;
   };
-  const Addr data = f_.start + f_.length;
-  if (region_ != nullptr && !target.absolute && ownEnd_ >= data + 4) {
-    // A word wholly in the image's own data is neither a homed slot nor any
-    // image's instructions: one compare, and the checks below only in the
-    // cold code for every other address.
-    a_.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(static_cast<uint32_t>(target.disp) - data)));
-    a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+  if (OwnDataTest(target)) {  // the checks below only in the cold code
     Assembler& c = b_.cold;
     const uint32_t checks = ColdHere();
     Assembler::Label slot, images;
