@@ -477,45 +477,42 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
     }
     a.AluImm(kCmp, RDI, f_.length + 3);
   };
-  if (OwnDataTest(source)) {  // the other checks in the cold code
-    Assembler& c = b_.cold;
-    const uint32_t checks = ColdHere();
-    Assembler::Label hit;
-    WindowCheck(c, source);
-    c.Jcc(kBelow, hit);
-    if (words) {
-      wordCheck(c);
-      c.Jcc(kBelow, hit);
-    }
-    c.Mov(dst, source);
-    const uint32_t loaded = c.JmpRel32();
-    c.Bind(hit);
-    StoreHomes(c);
-    StoreImageHomes(c);
-    c.Mov(dst, source);
-    const uint32_t written = c.JmpRel32();
-    b_.JccCold(kAboveEqual, checks);
-    a_.Mov(dst, source);
-    b_.back.push_back({loaded, a_.Size()});
-    b_.back.push_back({written, a_.Size()});
-    return;
-  }
+  const bool own = OwnDataTest(source);
   // A homed slot or a homed operand word: written out first.
+  Assembler::Label hit;
+  b_.cold.Bind(hit);
   uint32_t cold = ColdHere();
   if (region_ != nullptr) StoreHomes(b_.cold);
   StoreImageHomes(b_.cold);
   b_.cold.Mov(dst, source);
   uint32_t field = b_.cold.JmpRel32();
+  // Past the own-data test the checks run in the cold code, for every other address.
+  const uint32_t checks = own ? ColdHere() : 0;
+  Assembler& a = own ? b_.cold : a_;
+  auto toHit = [&] {
+    if (own) {
+      b_.cold.Jcc(kBelow, hit);
+    } else {
+      b_.JccCold(kBelow, cold);
+    }
+  };
   if (region_ != nullptr) {
-    WindowCheck(a_, source);
-    b_.JccCold(kBelow, cold);
+    WindowCheck(a, source);
+    toHit();
   }
   if (words) {
-    wordCheck(a_);
-    b_.JccCold(kBelow, cold);
+    wordCheck(a);
+    toHit();
+  }
+  uint32_t loaded = 0;
+  if (own) {
+    b_.cold.Mov(dst, source);
+    loaded = b_.cold.JmpRel32();
+    b_.JccCold(kAboveEqual, checks);
   }
   a_.Mov(dst, source);
   b_.back.push_back({field, a_.Size()});
+  if (own) b_.back.push_back({loaded, a_.Size()});
 }
 
 void OptimizingEmitter::Go(int target) {
