@@ -425,6 +425,17 @@ bool OptimizingEmitter::OwnData(Mem m) const {
          static_cast<uint32_t>(m.disp) + 4 <= ownEnd_;
 }
 
+// In a loop region, for a computed address: edi = address - start of the own
+// data, compared so that below means the word lies wholly in it, where it
+// is neither a homed slot nor any image's instructions.
+bool OptimizingEmitter::OwnDataTest(Mem m) {
+  const Addr data = f_.start + f_.length;
+  if (region_ == nullptr || m.absolute || ownEnd_ < data + 4) return false;
+  a_.Lea(RDI, Mem::At(m.base, static_cast<int32_t>(static_cast<uint32_t>(m.disp) - data)));
+  a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+  return true;
+}
+
 // edi = address + 3 - lowest homed slot is below the slots' span + 3 when
 // the word touches a homed slot.
 void OptimizingEmitter::WindowCheck(Assembler& a, Mem target) {
@@ -457,27 +468,51 @@ void OptimizingEmitter::GuardedLoad(Reg dst, Mem source) {
     a_.Mov(dst, source);
     return;
   }
+  const bool words = images || !region_->words.empty() || !region_->followed.empty();
+  auto wordCheck = [&](Assembler& a) {
+    if (source.absolute) {
+      a.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
+    } else {
+      a.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(source.disp + 3 - f_.start)));
+    }
+    a.AluImm(kCmp, RDI, f_.length + 3);
+  };
+  const bool own = OwnDataTest(source);
   // A homed slot or a homed operand word: written out first.
+  Assembler::Label hit;
+  b_.cold.Bind(hit);
   uint32_t cold = ColdHere();
   if (region_ != nullptr) StoreHomes(b_.cold);
   StoreImageHomes(b_.cold);
   b_.cold.Mov(dst, source);
   uint32_t field = b_.cold.JmpRel32();
-  if (region_ != nullptr) {
-    WindowCheck(a_, source);
-    b_.JccCold(kBelow, cold);
-  }
-  if (images || !region_->words.empty() || !region_->followed.empty()) {
-    if (source.absolute) {
-      a_.MovImm(RDI, static_cast<uint32_t>(source.disp) + 3 - f_.start);
+  // Past the own-data test the checks run in the cold code, for every other address.
+  const uint32_t checks = own ? ColdHere() : 0;
+  Assembler& a = own ? b_.cold : a_;
+  auto toHit = [&] {
+    if (own) {
+      b_.cold.Jcc(kBelow, hit);
     } else {
-      a_.Lea(RDI, Mem::At(source.base, static_cast<int32_t>(source.disp + 3 - f_.start)));
+      b_.JccCold(kBelow, cold);
     }
-    a_.AluImm(kCmp, RDI, f_.length + 3);
-    b_.JccCold(kBelow, cold);
+  };
+  if (region_ != nullptr) {
+    WindowCheck(a, source);
+    toHit();
+  }
+  if (words) {
+    wordCheck(a);
+    toHit();
+  }
+  uint32_t loaded = 0;
+  if (own) {
+    b_.cold.Mov(dst, source);
+    loaded = b_.cold.JmpRel32();
+    b_.JccCold(kAboveEqual, checks);
   }
   a_.Mov(dst, source);
   b_.back.push_back({field, a_.Size()});
+  if (own) b_.back.push_back({loaded, a_.Size()});
 }
 
 void OptimizingEmitter::Go(int target) {
@@ -667,13 +702,7 @@ void OptimizingEmitter::CheckedStore(Mem target, Value src, bool increment, bool
     b_.ColdExit(next_, static_cast<uint32_t>(NativeDeoptimize));
     return at;
   };
-  const Addr data = f_.start + f_.length;
-  if (region_ != nullptr && !target.absolute && ownEnd_ >= data + 4) {
-    // A word wholly in the image's own data is neither a homed slot nor any
-    // image's instructions: one compare, and the checks below only in the
-    // cold code for every other address.
-    a_.Lea(RDI, Mem::At(target.base, static_cast<int32_t>(static_cast<uint32_t>(target.disp) - data)));
-    a_.AluImm(kCmp, RDI, ownEnd_ - data - 3);
+  if (OwnDataTest(target)) {  // the checks below only in the cold code
     Assembler& c = b_.cold;
     const uint32_t checks = ColdHere();
     Assembler::Label slot, images;

@@ -198,6 +198,7 @@ class OptimizingEmitter {
   void WriteSlot(int n, Reg src, Reg scratch);  // a read that may see a home's slot
   void WindowCheck(Assembler& a, Mem target);  // leaves jb pending: hit
   bool OwnData(Mem m) const;             // a fixed address in the image's own block, past its instructions
+  bool OwnDataTest(Mem m);               // the same for a computed one: a compare, below when so
   void LoadHomes(Assembler& a);
   void StoreHomes(Assembler& a, int target = -1);  // target: where a jump out goes
   void EnterRegion(Assembler& a);        // checks the slots, loads the homes

@@ -916,14 +916,14 @@ TEST(VmDifferential, ElementLoopsStoringIntoTheirOwnWordsAgree) {
   EXPECT_LT(rewritten, programs / 4);
 }
 
-// for (k = 1; k <= 4; k++, j++) *(base + 4k) = 7, the address made by MUL and ADD
-// as the compiler lays out an array element, from a base just before the
+// for (k = 1; k <= 4; k++, j++) { sum += *(base + 4k); *(base + 4k) = 4; }, each
+// address made by MUL and ADD as the compiler lays out an array element, from a base just before the
 // image's own data, just before its end, at a homed slot or unaligned. The
 // instructions end with a jump whose target word such a store may rewrite.
 void StoresAroundOwnData(Assembler& a, int where, Addr stackBottom) {
   Label code = a.NewLabel(), ret = a.NewLabel(), top = a.NewLabel(), mul = a.NewLabel(), add = a.NewLabel();
   Label st = a.NewLabel(), out = a.NewLabel(), pad = a.NewLabel(), n = a.NewLabel(), base = a.NewLabel();
-  Label end = a.NewLabel();
+  Label end = a.NewLabel(), mul2 = a.NewLabel(), add2 = a.NewLabel(), ld = a.NewLabel(), acc = a.NewLabel(), sum = a.NewLabel();
   a.Emit(Op::JMP, {Ref(code)});
   a.Bind(ret);
   a.Emit(Op::SUBSP, {Imm(8)});
@@ -942,14 +942,27 @@ void StoresAroundOwnData(Assembler& a, int where, Addr stackBottom) {
   a.Emit(Op::MOVM, {Ref(base), OperandOf(add, 1)});
   a.Bind(add);
   a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(st, 2)});
+  a.Emit(Op::MOVSM, {Imm(4), OperandOf(mul2, 1)});  // sum += *(base + 4k) first
+  a.Bind(mul2);
+  a.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(add2, 2)});
+  a.Emit(Op::MOVM, {Ref(base), OperandOf(add2, 1)});
+  a.Bind(add2);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(ld, 1)});
+  a.Bind(ld);
+  a.Emit(Op::MOVM, {Imm(0), OperandOf(acc, 1)});
+  a.Emit(Op::MOVM, {Ref(sum), OperandOf(acc, 2)});
+  a.Bind(acc);
+  a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(sum)});
   a.Bind(st);
-  a.Emit(Op::MOV, {Imm(7), Imm(0)});
+  a.Emit(Op::MOV, {Imm(4), Imm(0)});  // what the MUL's constant already is
   CountDown(a, Ref(n), top, out);
   a.Bind(out);
   a.Emit(Op::JMP, {Ref(ret)});
   a.Bind(pad);  // the own data starts here
   for (int i = 0; i < 4; ++i) a.Raw(Imm(0));
   a.Bind(n);
+  a.Raw(Imm(0));
+  a.Bind(sum);
   a.Raw(Imm(0));
   a.Bind(base);
   const int kExtra = 64;  // what Machine::Load allocates past the program
@@ -959,6 +972,8 @@ void StoresAroundOwnData(Assembler& a, int where, Addr stackBottom) {
     case 2: a.Raw(Ref(pad, -8)); break;              // the jump's target word
     case 3: a.Raw(Ref(end, kExtra - 20)); break;     // up to its last word
     case 4: a.Raw(Imm(stackBottom + 8 - 8)); break;  // j at the first pass, k itself at the second
+    case 5: a.Raw(Ref(mul, 0)); break;                // the loop's own operand words
+    case 6: a.Raw(Ref(add, 4)); break;                // the product's word, then ADD's destination
     default: a.Raw(Ref(pad, -3)); break;             // unaligned
   }
   a.Bind(end);
@@ -966,7 +981,7 @@ void StoresAroundOwnData(Assembler& a, int where, Addr stackBottom) {
 
 TEST(VmDifferential, ArrayStoresAgreeAroundTheImagesOwnData) {
   if (!TranslatorAvailable()) GTEST_SKIP() << "no translator on this host";
-  for (int where = 0; where < 6; ++where) {
+  for (int where = 0; where < 8; ++where) {
     Machine m(4096);
     Assembler program;
     StoresAroundOwnData(program, where, m.ctx.StackBottom());
@@ -977,10 +992,11 @@ TEST(VmDifferential, ArrayStoresAgreeAroundTheImagesOwnData) {
     };
     const std::vector<Snapshot> interpreted = RunAll(m, program, Engine::Interpreter);
     const std::vector<Word> interpretedExtra = extra();
+    std::memset(HostPtr(m.image + program.Size()), 0, 64);  // Load leaves what lies past the program
     const std::vector<Snapshot> translated = RunAll(m, program, Engine::Translator);
     EXPECT_TRUE(interpreted == translated) << "case " << where;
     EXPECT_EQ(interpretedExtra, extra()) << "case " << where;
-    if (where == 0 || where == 3 || where == 5) EXPECT_EQ(translated.back().result, 0) << "case " << where;
+    if (where == 0 || where == 3 || where == 7) EXPECT_EQ(translated.back().result, 0) << "case " << where;
   }
 }
 
