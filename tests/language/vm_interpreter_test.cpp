@@ -606,6 +606,92 @@ TEST_P(VmRunsTest, AForLoopsThirdPassRewritingOneOfItsWordsIsSeenAtOnce) {
   }
 }
 
+TEST_P(VmRunsTest, AForLoopTestingElementsSkipsThroughItsLoneJump) {
+  // for (j = 1; j < 10; j++) if (scratch[j]) *word = value; scratch[3] is
+  // the only element set, so pass 3 alone stores, into one of the loop's
+  // words; the other passes go from the IF through the lone jump.
+  enum Word : int { kIfTarget, kJumpTarget, kJumpOpcode, kStepTarget, kNothing };
+  struct Case {
+    const char* name;
+    Word word;
+    int result;
+    FaultKind fault;
+    uint32_t j;
+  };
+  const Case cases[] = {
+      {"Counts", kNothing, 0, FaultKind::None, 10},
+      {"IfIntoAnInstruction", kIfTarget, VMContext::kFault, FaultKind::BadJumpTarget, 4},
+      {"JumpIntoAnInstruction", kJumpTarget, VMContext::kFault, FaultKind::BadJumpTarget, 4},
+      {"JumpHalts", kJumpOpcode, 1, FaultKind::None, 4},
+      {"StepOut", kStepTarget, 0, FaultKind::None, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.word == kJumpOpcode && engine() == Engine::Translator) continue;  // reads no opcode words
+    Assembler a;
+    Label test[5], body[6], then = a.NewLabel(), skip = a.NewLabel(), step = a.NewLabel(), back = a.NewLabel();
+    Label out = a.NewLabel(), scratch = a.NewLabel(), sink = a.NewLabel();
+    for (Label& l : test) l = a.NewLabel();
+    for (Label& l : body) l = a.NewLabel();
+    a.Emit(Op::ADDSP, {Imm(12)});
+    a.Emit(Op::MOVS, {Imm(10), Imm(4)});
+    a.Emit(Op::MOVS, {Imm(1), Imm(12)});
+    a.Bind(test[0]);
+    a.Emit(Op::MOVSM, {Imm(12), OperandOf(test[2], 1)});
+    a.Emit(Op::MOVSM, {Imm(4), OperandOf(test[2], 2)});
+    a.Bind(test[2]);
+    a.Emit(Op::CMPBE, {Imm(0), Imm(0), OperandOf(test[3], 1)});
+    a.Bind(test[3]);
+    a.Emit(Op::IF, {Imm(0), Ref(out)});
+    a.Emit(Op::JMP, {Ref(body[0])});
+    a.Bind(step);
+    a.Emit(Op::INCS, {Imm(12)});
+    a.Bind(back);
+    a.Emit(Op::JMP, {Ref(test[0])});
+    a.Bind(body[0]);
+    a.Emit(Op::MOV, {Ref(scratch), OperandOf(body[3], 1)});
+    a.Emit(Op::MOVSM, {Imm(12), OperandOf(body[2], 1)});
+    a.Bind(body[2]);
+    a.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(body[3], 2)});
+    a.Bind(body[3]);
+    a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(body[4], 1)});
+    a.Bind(body[4]);
+    a.Emit(Op::MOVM, {Imm(0), OperandOf(body[5], 1)});
+    a.Bind(body[5]);
+    a.Emit(Op::IF, {Imm(0), Ref(skip)});
+    const Operand words[] = {OperandOf(body[5], 2), OperandOf(skip, 1), Ref(skip), OperandOf(back, 1), Ref(sink)};
+    const Operand values[] = {Ref(test[0], 2), Ref(test[0], 2), Imm(Code(Op::HALT)), Ref(out), Imm(7)};
+    a.Bind(then);
+    a.Emit(Op::MOV, {values[c.word], words[c.word]});
+    a.Emit(Op::JMP, {Ref(step)});  // so that pass 4 meets the word in the loop
+    a.Bind(skip);
+    a.Emit(Op::JMP, {Ref(step)});
+    a.Bind(out);
+    a.Emit(Op::SUBSP, {Imm(12)});
+    a.Emit(Op::RETURN);
+    a.Bind(sink);
+    a.Raw(Imm(0));
+    a.Bind(scratch);
+    for (int k = 0; k < 12; ++k) a.Raw(Imm(k == 3 ? 1 : 0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    auto at = [&](Label l) { return m.image + Machine::LabelOffset(a, l); };
+    const Addr sp = m.ctx.SP();
+    EXPECT_EQ(m.ctx.Run(), c.result);
+    EXPECT_EQ(static_cast<uint32_t>(LoadWord(m.ctx.StackBottom() + 4)), c.j);
+    const Addr faulting = c.word == kIfTarget ? at(body[5]) : at(skip);
+    if (c.result == VMContext::kFault) {
+      EXPECT_EQ(m.ctx.LastFault().kind, c.fault);
+      EXPECT_EQ(m.ctx.LastFault().instruction, faulting);
+      EXPECT_EQ(m.ctx.SP(), sp + 12);
+    } else if (c.result == 1) {
+      EXPECT_EQ(m.ctx.IP(), at(skip) + 4);
+    } else if (c.word == kNothing) {
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, sink)), 7);
+    }
+  }
+}
+
 // Runs a second image on the running context, as CallScript does, then
 // leaves; the caller's CALLUF then stores through a wild destination.
 struct Nested {
