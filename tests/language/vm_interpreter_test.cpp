@@ -5,6 +5,7 @@
 
 #include "language/fused_shapes.h"
 #include "language/native_functions.h"
+#include "tests/support/element_loop.h"
 #include "tests/support/machine.h"
 
 
@@ -406,78 +407,6 @@ TEST_P(VmRunsTest, ARunIsNotFollowedPastTheEndOfTheInstructions) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 1);
 }
 
-// for (j = first; j CMP n; j = j + s | j++) base[j * c] = value; as the
-// compiler lays it out: the test, the step, then the body. Locals: n at
-// SP-4, s at SP-8, j at SP-12 (the stack's first word after the return
-// address). The base is the scratch words unless given.
-struct ElementLoop {
-  Assembler a;
-  Label test[5], step[5], body[6], out, scratch;
-};
-constexpr uint32_t kScratchWords = 256;
-struct Element {
-  uint32_t c = 4;
-  uint32_t value = 5;
-  bool ownBase = false;
-  uint32_t base = 0;
-};
-ElementLoop MakeElementLoop(Op cmp, uint32_t first, uint32_t n, bool sumStep, Element e = {}) {
-  ElementLoop p;
-  Assembler& a = p.a;
-  for (Label& l : p.test) l = a.NewLabel();
-  for (Label& l : p.step) l = a.NewLabel();
-  for (Label& l : p.body) l = a.NewLabel();
-  p.out = a.NewLabel();
-  p.scratch = a.NewLabel();
-  a.Emit(Op::ADDSP, {Imm(12)});
-  a.Emit(Op::MOVS, {Imm(n), Imm(4)});
-  a.Emit(Op::MOVS, {Imm(1), Imm(8)});
-  a.Emit(Op::MOVS, {Imm(first), Imm(12)});
-  a.Bind(p.test[0]);
-  a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.test[2], 1)});
-  a.Bind(p.test[1]);
-  a.Emit(Op::MOVSM, {Imm(4), OperandOf(p.test[2], 2)});
-  a.Bind(p.test[2]);
-  a.Emit(cmp, {Imm(0), Imm(0), OperandOf(p.test[3], 1)});
-  a.Bind(p.test[3]);
-  a.Emit(Op::IF, {Imm(0), Ref(p.out)});
-  a.Bind(p.test[4]);
-  a.Emit(Op::JMP, {Ref(p.body[0])});
-  if (sumStep) {
-    a.Bind(p.step[0]);
-    a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.step[2], 1)});
-    a.Bind(p.step[1]);
-    a.Emit(Op::MOVSM, {Imm(8), OperandOf(p.step[2], 2)});
-    a.Bind(p.step[2]);
-    a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(p.step[3], 1)});
-    a.Bind(p.step[3]);
-    a.Emit(Op::MOVS, {Imm(0), Imm(12)});
-  } else {
-    a.Bind(p.step[3]);
-    a.Emit(Op::INCS, {Imm(12)});
-  }
-  a.Bind(p.step[4]);
-  a.Emit(Op::JMP, {Ref(p.test[0])});
-  a.Bind(p.body[0]);
-  a.Emit(Op::MOV, {e.ownBase ? Imm(e.base) : Ref(p.scratch), OperandOf(p.body[3], 1)});
-  a.Bind(p.body[1]);
-  a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.body[2], 1)});
-  a.Bind(p.body[2]);
-  a.Emit(Op::MUL, {Imm(0), Imm(e.c), OperandOf(p.body[3], 2)});
-  a.Bind(p.body[3]);
-  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(p.body[4], 2)});
-  a.Bind(p.body[4]);
-  a.Emit(Op::MOV, {Imm(e.value), Imm(0)});
-  a.Bind(p.body[5]);
-  a.Emit(Op::JMP, {Ref(p.step[sumStep ? 0 : 3])});
-  a.Bind(p.out);
-  a.Emit(Op::SUBSP, {Imm(12)});
-  a.Emit(Op::RETURN);
-  a.Bind(p.scratch);
-  for (uint32_t k = 0; k < kScratchWords; ++k) a.Raw(Imm(0));
-  return p;
-}
-
 TEST_P(VmRunsTest, AForLoopStoringElementsRunsEveryPass) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "j = j + s" : "j++");
@@ -497,7 +426,7 @@ TEST(VmInterpreter, AForLoopStopsAtItsJumpBackWhenAnotherThreadAsks) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "j = j + s" : "j++");
     // Every pass stores to the same element.
-    ElementLoop p = MakeElementLoop(Op::CMPNE, 0, static_cast<uint32_t>(-1), sum, {.c = 0});
+    ElementLoop p = MakeElementLoop(Op::CMPNE, 0, static_cast<uint32_t>(-1), sum, {.c = Imm(0u)});
     Machine m;
     ASSERT_EQ(m.Load(p.a, Engine::Interpreter), 0);
     const Addr sp = m.ctx.SP();
@@ -588,7 +517,7 @@ TEST_P(VmRunsTest, AForLoopsThirdPassRewritingOneOfItsWordsIsSeenAtOnce) {
     const uint32_t stride = word - second;
     ASSERT_GE(second + (second - word), at(p.scratch)) << "pass 1 lands in the scratch words";
     ASSERT_LT(second + (second - word), at(p.scratch) + 4 * kScratchWords);
-    p = MakeElementLoop(Op::CMPBE, 1, c.n, c.sum, {.c = stride, .value = value, .ownBase = true, .base = second - 2 * stride});
+    p = MakeElementLoop(Op::CMPBE, 1, c.n, c.sum, {.c = Imm(stride), .value = Imm(value), .base = Imm(second - 2 * stride)});
     ASSERT_EQ(m.Load(p.a, engine()), 0);
     const Addr sp = m.ctx.SP();
     EXPECT_EQ(m.ctx.Run(), c.result);
