@@ -407,6 +407,43 @@ TEST_P(VmRunsTest, ARunIsNotFollowedPastTheEndOfTheInstructions) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 1);
 }
 
+TEST(VmInterpreter, OnlyALoopWhoseJumpsCloseRunsAsALoop) {
+  // The loop's words as linked at 0x1000; each case breaks one link.
+  const ElementLoop p = MakeElementLoop(Op::CMPLE, 0, 3, true);
+  const Addr base = 0x1000;
+  const uint32_t test = Machine::LabelOffset(p.a, p.test[0]);
+  const uint32_t codeSize = p.a.CodeSize();
+  struct Case {
+    const char* name;
+    Label word;
+    int operand;
+    Label to;
+    bool loop;
+  };
+  const Case cases[] = {
+      {"Closed", p.test[4], 1, p.body[0], true},
+      {"TestJumpsPastTheBody", p.test[4], 1, p.body[1], false},
+      {"BodyJumpsPastTheStep", p.body[5], 1, p.step[1], false},
+      {"StepJumpsElsewhere", p.step[4], 1, p.test[1], false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> words = p.a.Link(base);
+    words[Machine::LabelOffset(p.a, c.word) / 4 + c.operand] = base + Machine::LabelOffset(p.a, c.to);
+    std::vector<Addr> starts;
+    std::vector<uint32_t> ops;
+    for (uint32_t off : p.a.InstructionOffsets()) {
+      starts.push_back(base + off);
+      ops.push_back(words[off / 4]);
+    }
+    const auto word = [&](Addr a) { return a - base < codeSize ? words[(a - base) / 4] : 0u; };
+    const std::vector<uint16_t> h = ChooseHandlers(base, codeSize, starts, ops, word);
+    const uint16_t loops = kOpcodeCount + kFusedShapeCount;
+    EXPECT_EQ(h[test / 4] >= loops, c.loop) << h[test / 4];
+    EXPECT_EQ(ChooseHandlers(base, codeSize, starts, ops)[test / 4] >= loops, false) << "without the words";
+  }
+}
+
 TEST_P(VmRunsTest, AForLoopStoringElementsRunsEveryPass) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "j = j + s" : "j++");
@@ -426,7 +463,7 @@ TEST(VmInterpreter, AForLoopStopsAtItsJumpBackWhenAnotherThreadAsks) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "j = j + s" : "j++");
     // Every pass stores to the same element.
-    ElementLoop p = MakeElementLoop(Op::CMPNE, 0, static_cast<uint32_t>(-1), sum, {.c = Imm(0u)});
+    ElementLoop p = MakeElementLoop(Op::CMPNE, 0, static_cast<uint32_t>(-1), sum, {.c = Imm(0u), .value = Imm(5u), .base = std::nullopt});
     Machine m;
     ASSERT_EQ(m.Load(p.a, Engine::Interpreter), 0);
     const Addr sp = m.ctx.SP();
