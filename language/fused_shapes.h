@@ -47,9 +47,10 @@ namespace tv {
 
 // A compiler-shaped `for` loop: its test (the first shape) jumps to its body,
 // the body (through a lone JMP where an IF in it skips the rest) to its step,
-// the step back to the test. Once those jumps have gone there before, the
-// loop runs inside the test's handler without a dispatch, and the stop
-// request is checked once a pass, at the step's jump back.
+// the step back to the test. Where Prepare finds the loop closed so, the
+// test's handler runs the whole loop without a dispatch while the jumps still
+// go where they went before, and checks the stop request once a pass, at
+// the step's jump back.
 #define TV_LOOP_TESTS(X) \
   X(LocalsBranchCMPBE)   \
   X(LocalsBranchCMPLE)   \
