@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "language/opcodes.h"
@@ -46,9 +47,10 @@ namespace tv {
 
 // A compiler-shaped `for` loop: its test (the first shape) jumps to its body,
 // the body (through a lone JMP where an IF in it skips the rest) to its step,
-// the step back to the test. Once those jumps have gone there before, the
-// loop runs inside the test's handler without a dispatch, and the stop
-// request is checked once a pass, at the step's jump back.
+// the step back to the test. Where Prepare finds the loop closed so, the
+// test's handler runs the whole loop without a dispatch while the jumps still
+// go where they went before, and checks the stop request once a pass, at
+// the step's jump back.
 #define TV_LOOP_TESTS(X) \
   X(LocalsBranchCMPBE)   \
   X(LocalsBranchCMPLE)   \
@@ -94,19 +96,28 @@ inline constexpr const auto& kFusedShapes = FusedShapeTable::kAll;
 enum class ShapeId : uint16_t { TV_FUSED_SHAPES(TV_SHAPE_ID) };
 #undef TV_SHAPE_ID
 
-constexpr bool IsLoopTest(ShapeId id) {
-#define TV_LOOP_TEST_IS(name) id == ShapeId::name ||
-  return TV_LOOP_TESTS(TV_LOOP_TEST_IS) false;
-#undef TV_LOOP_TEST_IS
-}
+#define TV_LOOP_ONE(...) +1
+inline constexpr uint32_t kLoopCount = 0 TV_LOOP_TESTS(TV_LOOP_ONE);
+#undef TV_LOOP_ONE
+#define TV_LOOP_ID(name) ShapeId::name,
+inline constexpr ShapeId kLoopTests[] = {TV_LOOP_TESTS(TV_LOOP_ID)};
+#undef TV_LOOP_ID
+#define TV_LOOP_ID(test, name) ShapeId::name,
+inline constexpr ShapeId kLoopBodies[] = {TV_LOOP_BODIES(TV_LOOP_ID, )};
+inline constexpr ShapeId kLoopSteps[] = {TV_LOOP_STEPS(TV_LOOP_ID, )};
+#undef TV_LOOP_ID
 
 // What the interpreter dispatches to for each word of an instruction region:
-// a plain handler (the opcode), a fused one (kOpcodeCount + shape), or none.
+// a plain handler (the opcode), a fused one (kOpcodeCount + shape), a loop
+// (kOpcodeCount + kFusedShapeCount + loop), or none.
 inline constexpr uint16_t kNoInstruction = 0xFFFF;
 
 // One entry per word of [start, start + length); `starts` lists the
-// instruction starts in order and `ops` their opcodes.
+// instruction starts in order and `ops` their opcodes. With `word`, which
+// reads the region's words, a loop's test whose jumps lead through a body and
+// a step back to it runs as the loop.
 std::vector<uint16_t> ChooseHandlers(Addr start, uint32_t length, const std::vector<Addr>& starts,
-                                     const std::vector<uint32_t>& ops);
+                                     const std::vector<uint32_t>& ops,
+                                     const std::function<uint32_t(Addr)>& word = {});
 
 }  // namespace tv

@@ -236,7 +236,9 @@ std::unique_ptr<ExecutableImage> VMContext::Prepare(Addr start, uint32_t length,
     ops.push_back(op);
   });
   if (!ok) return fail();
-  if (engine == Engine::Interpreter) image->handlers_ = ChooseHandlers(start, length, starts, ops);
+  if (engine == Engine::Interpreter) {
+    image->handlers_ = ChooseHandlers(start, length, starts, ops, [](Addr a) { return static_cast<uint32_t>(LoadWord(a)); });
+  }
   if (engine == Engine::Translator) {
     if (!TranslatorAvailable()) return fail();
     image->translator_ = std::make_unique<NativeTranslator>(*this);

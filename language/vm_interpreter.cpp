@@ -249,33 +249,21 @@ int VMContext::Interpret(ExecutableImage& image, volatile int& interpreting) {
   // then the two that are no instruction's.
 #define TV_OP_LABEL(name, ...) &&op_##name,
 #define TV_SHAPE_LABEL(name, ...) &&shape_##name,
-  static const void* const kLabels[] = {TV_OPCODES(TV_OP_LABEL) TV_FUSED_SHAPES(TV_SHAPE_LABEL) &&not_start,
+#define TV_LOOP_LABEL(test) &&loop_##test,
+  static const void* const kLabels[] = {TV_OPCODES(TV_OP_LABEL) TV_FUSED_SHAPES(TV_SHAPE_LABEL)
+                                            TV_LOOP_TESTS(TV_LOOP_LABEL) &&not_start,
                                         &&out_of_code};
+#undef TV_LOOP_LABEL
 #undef TV_OP_LABEL
 #undef TV_SHAPE_LABEL
   constexpr size_t kNotStart = std::size(kLabels) - 2;
-  static_assert(std::size(kLabels) == kOpcodeCount + kFusedShapeCount + 2);
-  // A loop's test runs as the whole loop.
-#define TV_LOOP_LABEL(test) &&loop_##test,
-#define TV_LOOP_HANDLER_NUMBER(test) kOpcodeCount + static_cast<uint16_t>(ShapeId::test),
-  static const void* const kLoopLabels[] = {TV_LOOP_TESTS(TV_LOOP_LABEL)};
-  static constexpr uint16_t kLoopHandlers[] = {TV_LOOP_TESTS(TV_LOOP_HANDLER_NUMBER)};
-#undef TV_LOOP_LABEL
-#undef TV_LOOP_HANDLER_NUMBER
-  auto address = [&](uint16_t h) {
-    if (h == kNoInstruction) return kLabels[kNotStart];
-    for (size_t k = 0; k < std::size(kLoopHandlers); ++k) {
-      if (h == kLoopHandlers[k]) return kLoopLabels[k];
-    }
-    return kLabels[h];
-  };
-
+  static_assert(std::size(kLabels) == kOpcodeCount + kFusedShapeCount + kLoopCount + 2);
   const Addr start = image.Start();
   const uint32_t words = image.Length() / 4;
   std::vector<const void*>& entries = image.entries_;
   if (entries.empty()) {
     entries.reserve(words + kPastEnd);
-    for (uint16_t h : image.handlers_) entries.push_back(address(h));
+    for (uint16_t h : image.handlers_) entries.push_back(kLabels[h == kNoInstruction ? kNotStart : h]);
     entries.resize(words + kPastEnd, kLabels[kNotStart + 1]);
     // A jump to the image's start is valid, whatever the word jumps.
     image.jumps_.assign(words, {start, entries[0]});

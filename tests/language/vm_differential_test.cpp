@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "language/native_functions.h"
+#include "tests/support/element_loop.h"
 #include "tests/support/machine.h"
 
 namespace tv::test {
@@ -773,85 +774,38 @@ TEST(VmDifferential, LoopWordsAgreeAtEveryWayOut) {
   }
 }
 
-// A for loop storing elements, as the compiler lays it out (its test, its
-// step, then its body), whose third pass stores into one of the loop's own
-// operand words: the stride and the base, computed before the loop, send the
-// first two passes to scratch words.
-void ElementLoopStoringIntoItself(Assembler& a, Op cmp, bool sumStep, size_t target, int value) {
-  Label test[5], step[5], body[6];
-  for (Label& l : test) l = a.NewLabel();
-  for (Label& l : step) l = a.NewLabel();
-  for (Label& l : body) l = a.NewLabel();
-  Label out = a.NewLabel(), scratch = a.NewLabel(), doubled = a.NewLabel(), base = a.NewLabel();
-  std::vector<Operand> words = {OperandOf(test[0], 1), OperandOf(test[0], 2), OperandOf(test[1], 1),
-                                OperandOf(test[1], 2), OperandOf(test[2], 3), OperandOf(test[3], 2),
-                                OperandOf(test[4], 1), OperandOf(step[3], 1), OperandOf(step[4], 1),
-                                OperandOf(body[0], 2), OperandOf(body[1], 1), OperandOf(body[1], 2),
-                                OperandOf(body[2], 3), OperandOf(body[3], 3), OperandOf(body[4], 1),
-                                OperandOf(body[5], 1)};
-  if (sumStep) {
-    for (Operand w : {OperandOf(step[0], 1), OperandOf(step[0], 2), OperandOf(step[1], 1), OperandOf(step[1], 2),
-                      OperandOf(step[2], 3), OperandOf(step[3], 2)}) {
-      words.push_back(w);
+// A for loop storing elements whose third pass stores into one of the
+// loop's own operand words: the stride and the base, computed before the
+// loop, send the first two passes to scratch words.
+ElementLoop ElementLoopStoringIntoItself(Op cmp, bool sumStep, size_t target, int value) {
+  return MakeElementLoop(cmp, 1, 10, sumStep, {}, [&](ElementLoop& p) {
+    Assembler& a = p.a;
+    std::vector<Operand> words = {OperandOf(p.test[0], 1), OperandOf(p.test[0], 2), OperandOf(p.test[1], 1),
+                                  OperandOf(p.test[1], 2), OperandOf(p.test[2], 3), OperandOf(p.test[3], 2),
+                                  OperandOf(p.test[4], 1), OperandOf(p.step[3], 1), OperandOf(p.step[4], 1),
+                                  OperandOf(p.body[0], 2), OperandOf(p.body[1], 1), OperandOf(p.body[1], 2),
+                                  OperandOf(p.body[2], 3), OperandOf(p.body[3], 3), OperandOf(p.body[4], 1),
+                                  OperandOf(p.body[5], 1)};
+    if (sumStep) {
+      for (Operand w : {OperandOf(p.step[0], 1), OperandOf(p.step[0], 2), OperandOf(p.step[1], 1),
+                        OperandOf(p.step[1], 2), OperandOf(p.step[2], 3), OperandOf(p.step[3], 2)}) {
+        words.push_back(w);
+      }
     }
-  }
-  const Operand word = words[target % words.size()];
-  const Operand values[] = {Imm(0), Imm(1), Imm(0x10u), Imm(12 + 4 + 4), Ref(out), Ref(test[0], 2), Ref(body[0]),
-                            Ref(sumStep ? step[0] : step[3])};
-  const Operand second = Ref(scratch, 4 * 64);
-  // stride = word - second; base = second - 2 * stride.
-  a.Emit(Op::SUB, {word, second, OperandOf(body[2], 2)});
-  a.Emit(Op::MOVM, {OperandOf(body[2], 2), OperandOf(doubled, 1)});
-  a.Bind(doubled);
-  a.Emit(Op::MUL, {Imm(0), Imm(2), OperandOf(base, 2)});
-  a.Bind(base);
-  a.Emit(Op::SUB, {second, Imm(0), OperandOf(body[0], 1)});
-  a.Emit(Op::ADDSP, {Imm(12)});
-  a.Emit(Op::MOVS, {Imm(10), Imm(4)});
-  a.Emit(Op::MOVS, {Imm(1), Imm(8)});
-  a.Emit(Op::MOVS, {Imm(1), Imm(12)});
-  a.Bind(test[0]);
-  a.Emit(Op::MOVSM, {Imm(12), OperandOf(test[2], 1)});
-  a.Bind(test[1]);
-  a.Emit(Op::MOVSM, {Imm(4), OperandOf(test[2], 2)});
-  a.Bind(test[2]);
-  a.Emit(cmp, {Imm(0), Imm(0), OperandOf(test[3], 1)});
-  a.Bind(test[3]);
-  a.Emit(Op::IF, {Imm(0), Ref(out)});
-  a.Bind(test[4]);
-  a.Emit(Op::JMP, {Ref(body[0])});
-  if (sumStep) {
-    a.Bind(step[0]);
-    a.Emit(Op::MOVSM, {Imm(12), OperandOf(step[2], 1)});
-    a.Bind(step[1]);
-    a.Emit(Op::MOVSM, {Imm(8), OperandOf(step[2], 2)});
-    a.Bind(step[2]);
-    a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(step[3], 1)});
-    a.Bind(step[3]);
-    a.Emit(Op::MOVS, {Imm(0), Imm(12)});
-  } else {
-    a.Bind(step[3]);
-    a.Emit(Op::INCS, {Imm(12)});
-  }
-  a.Bind(step[4]);
-  a.Emit(Op::JMP, {Ref(test[0])});
-  a.Bind(body[0]);
-  a.Emit(Op::MOV, {Imm(0), OperandOf(body[3], 1)});
-  a.Bind(body[1]);
-  a.Emit(Op::MOVSM, {Imm(12), OperandOf(body[2], 1)});
-  a.Bind(body[2]);
-  a.Emit(Op::MUL, {Imm(0), Imm(0), OperandOf(body[3], 2)});
-  a.Bind(body[3]);
-  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(body[4], 2)});
-  a.Bind(body[4]);
-  a.Emit(Op::MOV, {values[static_cast<size_t>(value) % std::size(values)], Imm(0)});
-  a.Bind(body[5]);
-  a.Emit(Op::JMP, {Ref(sumStep ? step[0] : step[3])});
-  a.Bind(out);
-  a.Emit(Op::SUBSP, {Imm(12)});
-  a.Emit(Op::RETURN);
-  a.Bind(scratch);
-  for (int k = 0; k < 192; ++k) a.Raw(Imm(0));
+    const Operand word = words[target % words.size()];
+    const Operand values[] = {Imm(0),      Imm(1),           Imm(0x10u),       Imm(12 + 4 + 4),
+                              Ref(p.out),  Ref(p.test[0], 2), Ref(p.body[0]), Ref(sumStep ? p.step[0] : p.step[3])};
+    const Operand second = Ref(p.scratch, 4 * 64);
+    Label doubled = a.NewLabel(), base = a.NewLabel();
+    // stride = word - second; base = second - 2 * stride.
+    a.Emit(Op::SUB, {word, second, OperandOf(p.body[2], 2)});
+    a.Emit(Op::MOVM, {OperandOf(p.body[2], 2), OperandOf(doubled, 1)});
+    a.Bind(doubled);
+    a.Emit(Op::MUL, {Imm(0), Imm(2), OperandOf(base, 2)});
+    a.Bind(base);
+    a.Emit(Op::SUB, {second, Imm(0), OperandOf(p.body[0], 1)});
+    a.Emit(Op::MOV, {values[static_cast<size_t>(value) % std::size(values)], OperandOf(p.body[4], 1)});
+  });
 }
 
 // RunAll, with a stop requested if the runs take longer than a moment (a
@@ -883,8 +837,8 @@ TEST(VmDifferential, ElementLoopsStoringIntoTheirOwnWordsAgree) {
     for (size_t target = 0; target < 22; ++target) {
       for (int value = 0; value < 8; ++value) {
         if (!sum && target >= 16) continue;
-        Assembler program;
-        ElementLoopStoringIntoItself(program, compares[(target + value) % 6], sum, target, value);
+        const ElementLoop loop = ElementLoopStoringIntoItself(compares[(target + value) % 6], sum, target, value);
+        const Assembler& program = loop.a;
         Machine m(4096);
         const std::vector<Snapshot> interpreted = RunAllBounded(m, program, Engine::Interpreter);
         // Translated code does not read opcode words: a store into one

@@ -5,6 +5,7 @@
 
 #include "language/fused_shapes.h"
 #include "language/native_functions.h"
+#include "tests/support/element_loop.h"
 #include "tests/support/machine.h"
 
 
@@ -406,76 +407,41 @@ TEST_P(VmRunsTest, ARunIsNotFollowedPastTheEndOfTheInstructions) {
   EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, g)), 1);
 }
 
-// for (j = first; j CMP n; j = j + s | j++) base[j * c] = value; as the
-// compiler lays it out: the test, the step, then the body. Locals: n at
-// SP-4, s at SP-8, j at SP-12 (the stack's first word after the return
-// address). The base is the scratch words unless given.
-struct ElementLoop {
-  Assembler a;
-  Label test[5], step[5], body[6], out, scratch;
-};
-constexpr uint32_t kScratchWords = 256;
-struct Element {
-  uint32_t c = 4;
-  uint32_t value = 5;
-  bool ownBase = false;
-  uint32_t base = 0;
-};
-ElementLoop MakeElementLoop(Op cmp, uint32_t first, uint32_t n, bool sumStep, Element e = {}) {
-  ElementLoop p;
-  Assembler& a = p.a;
-  for (Label& l : p.test) l = a.NewLabel();
-  for (Label& l : p.step) l = a.NewLabel();
-  for (Label& l : p.body) l = a.NewLabel();
-  p.out = a.NewLabel();
-  p.scratch = a.NewLabel();
-  a.Emit(Op::ADDSP, {Imm(12)});
-  a.Emit(Op::MOVS, {Imm(n), Imm(4)});
-  a.Emit(Op::MOVS, {Imm(1), Imm(8)});
-  a.Emit(Op::MOVS, {Imm(first), Imm(12)});
-  a.Bind(p.test[0]);
-  a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.test[2], 1)});
-  a.Bind(p.test[1]);
-  a.Emit(Op::MOVSM, {Imm(4), OperandOf(p.test[2], 2)});
-  a.Bind(p.test[2]);
-  a.Emit(cmp, {Imm(0), Imm(0), OperandOf(p.test[3], 1)});
-  a.Bind(p.test[3]);
-  a.Emit(Op::IF, {Imm(0), Ref(p.out)});
-  a.Bind(p.test[4]);
-  a.Emit(Op::JMP, {Ref(p.body[0])});
-  if (sumStep) {
-    a.Bind(p.step[0]);
-    a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.step[2], 1)});
-    a.Bind(p.step[1]);
-    a.Emit(Op::MOVSM, {Imm(8), OperandOf(p.step[2], 2)});
-    a.Bind(p.step[2]);
-    a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(p.step[3], 1)});
-    a.Bind(p.step[3]);
-    a.Emit(Op::MOVS, {Imm(0), Imm(12)});
-  } else {
-    a.Bind(p.step[3]);
-    a.Emit(Op::INCS, {Imm(12)});
+TEST(VmInterpreter, OnlyALoopWhoseJumpsCloseRunsAsALoop) {
+  // The loop's words as linked at 0x1000; each case breaks one link.
+  const ElementLoop p = MakeElementLoop(Op::CMPLE, 0, 3, true);
+  const Addr base = 0x1000;
+  const uint32_t test = Machine::LabelOffset(p.a, p.test[0]);
+  const uint32_t codeSize = p.a.CodeSize();
+  struct Case {
+    const char* name;
+    Label word;
+    int operand;
+    Label to;
+    bool loop;
+  };
+  const Case cases[] = {
+      {"Closed", p.test[4], 1, p.body[0], true},
+      {"TestJumpsPastTheBody", p.test[4], 1, p.body[1], false},
+      {"BodyJumpsPastTheStep", p.body[5], 1, p.step[1], false},
+      {"StepJumpsElsewhere", p.step[4], 1, p.test[1], false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint32_t> words = p.a.Link(base);
+    words[Machine::LabelOffset(p.a, c.word) / 4 + c.operand] = base + Machine::LabelOffset(p.a, c.to);
+    std::vector<Addr> starts;
+    std::vector<uint32_t> ops;
+    for (uint32_t off : p.a.InstructionOffsets()) {
+      starts.push_back(base + off);
+      ops.push_back(words[off / 4]);
+    }
+    const auto word = [&](Addr a) { return a - base < codeSize ? words[(a - base) / 4] : 0u; };
+    const std::vector<uint16_t> h = ChooseHandlers(base, codeSize, starts, ops, word);
+    const uint16_t loops = kOpcodeCount + kFusedShapeCount;
+    EXPECT_EQ(h[test / 4] >= loops, c.loop) << h[test / 4];
+    EXPECT_EQ(ChooseHandlers(base, codeSize, starts, ops)[test / 4] >= loops, false) << "without the words";
   }
-  a.Bind(p.step[4]);
-  a.Emit(Op::JMP, {Ref(p.test[0])});
-  a.Bind(p.body[0]);
-  a.Emit(Op::MOV, {e.ownBase ? Imm(e.base) : Ref(p.scratch), OperandOf(p.body[3], 1)});
-  a.Bind(p.body[1]);
-  a.Emit(Op::MOVSM, {Imm(12), OperandOf(p.body[2], 1)});
-  a.Bind(p.body[2]);
-  a.Emit(Op::MUL, {Imm(0), Imm(e.c), OperandOf(p.body[3], 2)});
-  a.Bind(p.body[3]);
-  a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(p.body[4], 2)});
-  a.Bind(p.body[4]);
-  a.Emit(Op::MOV, {Imm(e.value), Imm(0)});
-  a.Bind(p.body[5]);
-  a.Emit(Op::JMP, {Ref(p.step[sumStep ? 0 : 3])});
-  a.Bind(p.out);
-  a.Emit(Op::SUBSP, {Imm(12)});
-  a.Emit(Op::RETURN);
-  a.Bind(p.scratch);
-  for (uint32_t k = 0; k < kScratchWords; ++k) a.Raw(Imm(0));
-  return p;
 }
 
 TEST_P(VmRunsTest, AForLoopStoringElementsRunsEveryPass) {
@@ -497,7 +463,7 @@ TEST(VmInterpreter, AForLoopStopsAtItsJumpBackWhenAnotherThreadAsks) {
   for (bool sum : {true, false}) {
     SCOPED_TRACE(sum ? "j = j + s" : "j++");
     // Every pass stores to the same element.
-    ElementLoop p = MakeElementLoop(Op::CMPNE, 0, static_cast<uint32_t>(-1), sum, {.c = 0});
+    ElementLoop p = MakeElementLoop(Op::CMPNE, 0, static_cast<uint32_t>(-1), sum, {.c = Imm(0u), .value = Imm(5u), .base = std::nullopt});
     Machine m;
     ASSERT_EQ(m.Load(p.a, Engine::Interpreter), 0);
     const Addr sp = m.ctx.SP();
@@ -588,7 +554,7 @@ TEST_P(VmRunsTest, AForLoopsThirdPassRewritingOneOfItsWordsIsSeenAtOnce) {
     const uint32_t stride = word - second;
     ASSERT_GE(second + (second - word), at(p.scratch)) << "pass 1 lands in the scratch words";
     ASSERT_LT(second + (second - word), at(p.scratch) + 4 * kScratchWords);
-    p = MakeElementLoop(Op::CMPBE, 1, c.n, c.sum, {.c = stride, .value = value, .ownBase = true, .base = second - 2 * stride});
+    p = MakeElementLoop(Op::CMPBE, 1, c.n, c.sum, {.c = Imm(stride), .value = Imm(value), .base = Imm(second - 2 * stride)});
     ASSERT_EQ(m.Load(p.a, engine()), 0);
     const Addr sp = m.ctx.SP();
     EXPECT_EQ(m.ctx.Run(), c.result);
@@ -602,6 +568,92 @@ TEST_P(VmRunsTest, AForLoopsThirdPassRewritingOneOfItsWordsIsSeenAtOnce) {
     } else if (c.result == 1) {
       EXPECT_EQ(m.ctx.IP(), instruction + 4);
       EXPECT_EQ(m.ctx.SP(), sp + 12);
+    }
+  }
+}
+
+TEST_P(VmRunsTest, AForLoopTestingElementsSkipsThroughItsLoneJump) {
+  // for (j = 1; j < 10; j++) if (scratch[j]) *word = value; scratch[3] is
+  // the only element set, so pass 3 alone stores, into one of the loop's
+  // words; the other passes go from the IF through the lone jump.
+  enum Word : int { kIfTarget, kJumpTarget, kJumpOpcode, kStepTarget, kNothing };
+  struct Case {
+    const char* name;
+    Word word;
+    int result;
+    FaultKind fault;
+    uint32_t j;
+  };
+  const Case cases[] = {
+      {"Counts", kNothing, 0, FaultKind::None, 10},
+      {"IfIntoAnInstruction", kIfTarget, VMContext::kFault, FaultKind::BadJumpTarget, 4},
+      {"JumpIntoAnInstruction", kJumpTarget, VMContext::kFault, FaultKind::BadJumpTarget, 4},
+      {"JumpHalts", kJumpOpcode, 1, FaultKind::None, 4},
+      {"StepOut", kStepTarget, 0, FaultKind::None, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.word == kJumpOpcode && engine() == Engine::Translator) continue;  // reads no opcode words
+    Assembler a;
+    Label test[5], body[6], then = a.NewLabel(), skip = a.NewLabel(), step = a.NewLabel(), back = a.NewLabel();
+    Label out = a.NewLabel(), scratch = a.NewLabel(), sink = a.NewLabel();
+    for (Label& l : test) l = a.NewLabel();
+    for (Label& l : body) l = a.NewLabel();
+    a.Emit(Op::ADDSP, {Imm(12)});
+    a.Emit(Op::MOVS, {Imm(10), Imm(4)});
+    a.Emit(Op::MOVS, {Imm(1), Imm(12)});
+    a.Bind(test[0]);
+    a.Emit(Op::MOVSM, {Imm(12), OperandOf(test[2], 1)});
+    a.Emit(Op::MOVSM, {Imm(4), OperandOf(test[2], 2)});
+    a.Bind(test[2]);
+    a.Emit(Op::CMPBE, {Imm(0), Imm(0), OperandOf(test[3], 1)});
+    a.Bind(test[3]);
+    a.Emit(Op::IF, {Imm(0), Ref(out)});
+    a.Emit(Op::JMP, {Ref(body[0])});
+    a.Bind(step);
+    a.Emit(Op::INCS, {Imm(12)});
+    a.Bind(back);
+    a.Emit(Op::JMP, {Ref(test[0])});
+    a.Bind(body[0]);
+    a.Emit(Op::MOV, {Ref(scratch), OperandOf(body[3], 1)});
+    a.Emit(Op::MOVSM, {Imm(12), OperandOf(body[2], 1)});
+    a.Bind(body[2]);
+    a.Emit(Op::MUL, {Imm(0), Imm(4), OperandOf(body[3], 2)});
+    a.Bind(body[3]);
+    a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(body[4], 1)});
+    a.Bind(body[4]);
+    a.Emit(Op::MOVM, {Imm(0), OperandOf(body[5], 1)});
+    a.Bind(body[5]);
+    a.Emit(Op::IF, {Imm(0), Ref(skip)});
+    const Operand words[] = {OperandOf(body[5], 2), OperandOf(skip, 1), Ref(skip), OperandOf(back, 1), Ref(sink)};
+    const Operand values[] = {Ref(test[0], 2), Ref(test[0], 2), Imm(Code(Op::HALT)), Ref(out), Imm(7)};
+    a.Bind(then);
+    a.Emit(Op::MOV, {values[c.word], words[c.word]});
+    a.Emit(Op::JMP, {Ref(step)});  // so that pass 4 meets the word in the loop
+    a.Bind(skip);
+    a.Emit(Op::JMP, {Ref(step)});
+    a.Bind(out);
+    a.Emit(Op::SUBSP, {Imm(12)});
+    a.Emit(Op::RETURN);
+    a.Bind(sink);
+    a.Raw(Imm(0));
+    a.Bind(scratch);
+    for (int k = 0; k < 12; ++k) a.Raw(Imm(k == 3 ? 1 : 0));
+    Machine m;
+    ASSERT_EQ(m.Load(a, engine()), 0);
+    auto at = [&](Label l) { return m.image + Machine::LabelOffset(a, l); };
+    const Addr sp = m.ctx.SP();
+    EXPECT_EQ(m.ctx.Run(), c.result);
+    EXPECT_EQ(static_cast<uint32_t>(LoadWord(m.ctx.StackBottom() + 4)), c.j);
+    const Addr faulting = c.word == kIfTarget ? at(body[5]) : at(skip);
+    if (c.result == VMContext::kFault) {
+      EXPECT_EQ(m.ctx.LastFault().kind, c.fault);
+      EXPECT_EQ(m.ctx.LastFault().instruction, faulting);
+      EXPECT_EQ(m.ctx.SP(), sp + 12);
+    } else if (c.result == 1) {
+      EXPECT_EQ(m.ctx.IP(), at(skip) + 4);
+    } else if (c.word == kNothing) {
+      EXPECT_EQ(m.WordAt(Machine::LabelOffset(a, sink)), 7);
     }
   }
 }
