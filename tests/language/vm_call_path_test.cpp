@@ -28,12 +28,12 @@ int32_t Record(int32_t*) {
 
 // What the base case of the recursion does besides returning its argument.
 enum class Base { Nothing, Halt, DivideByZeroAtTheFifth, Native, PointerStore, PointerLoad, MisalignedLoad, PushedWord, MisalignedStore,
-                  RetThroughPointer };
+                  RetThroughPointer, LoopPointerLoad };
 
 struct Fib {
   Assembler a;
   Label f = a.NewLabel(), cmp = a.NewLabel(), rec = a.NewLabel(), ret1 = a.NewLabel(), result = a.NewLabel();
-  Label counter = a.NewLabel(), pointer = a.NewLabel(), seen = a.NewLabel();
+  Label counter = a.NewLabel(), pointer = a.NewLabel(), seen = a.NewLabel(), passes = a.NewLabel();
 };
 
 // f(the argument at `distance` minus `minus`), as the compiler lays it out,
@@ -107,6 +107,21 @@ Fib Program(uint32_t n, Base base) {
       a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(p.seen)});
       break;
     }
+    case Base::LoopPointerLoad: {  // three passes of seen += *pointer + n, in a loop of its own
+      Label top = a.NewLabel(), sum = a.NewLabel(), plus = a.NewLabel(), out = a.NewLabel();
+      a.Emit(Op::MOV, {Imm(3), Ref(p.passes)});
+      a.Bind(top);
+      a.Emit(Op::MOVM, {Ref(p.seen), OperandOf(sum, 2)});
+      a.Emit(Op::MOVMMM, {Ref(p.pointer), OperandOf(sum, 1)});
+      a.Bind(sum);
+      a.Emit(Op::ADD, {Imm(0), Imm(0), OperandOf(plus, 1)});
+      a.Emit(Op::MOVSM, {Imm(8), OperandOf(plus, 2)});
+      a.Bind(plus);
+      a.Emit(Op::ADD, {Imm(0), Imm(0), Ref(p.seen)});
+      CountDown(a, Ref(p.passes), top, out);
+      a.Bind(out);
+      break;
+    }
   }
   a.Bind(p.ret1);
   a.Emit(Op::RETURNNUM, {Imm(0xBEEF)});
@@ -130,6 +145,8 @@ Fib Program(uint32_t n, Base base) {
   a.Bind(p.pointer);
   a.Raw(Imm(0));
   a.Bind(p.seen);
+  a.Raw(Imm(0));
+  a.Bind(p.passes);
   a.Raw(Imm(0));
   return p;
 }
@@ -189,6 +206,7 @@ TEST(VmCallPath, RecursionLeavesMemoryAsTheInterpreterDoes) {
       {Base::PushedWord, "an operand word pushed", 1, 55},
       {Base::MisalignedStore, "a fixed store across an operand word", 1, 55},
       {Base::RetThroughPointer, "RET read through a pointer", 1, 55},
+      {Base::LoopPointerLoad, "a loop in the recursion reading an operand word through a pointer", 1, 55},
   };
   for (const auto& c : cases) {
     const Fib p = Program(10, c.base);
