@@ -16,6 +16,11 @@
 #endif
 
 namespace tv {
+
+#if defined(__x86_64__)
+static_assert(x64::NativeDeoptimize == NativeTranslator::kDeoptimize &&
+              x64::NativeBadReturn == NativeTranslator::kBadReturn && x64::NativeStopped == NativeTranslator::kStopped);
+#endif
 namespace {
 
 const uint16_t* TemplateOf(uint32_t entry) {

@@ -18,7 +18,6 @@ namespace tv::x64 {
 
 namespace {
 
-constexpr int NativeDeoptimize = 2;  // as NativeTranslator::kDeoptimize
 // Script memory starts at 1 MiB or above, so SP minus less than that cannot
 // wrap.
 constexpr uint32_t kLowestAddress = 1u << 20;
@@ -132,12 +131,7 @@ int OptimizingEmitter::ImageHomeOf(Addr word) const {
   return -1;
 }
 
-bool OptimizingEmitter::ImageHomeReg(Reg r) const {
-  for (const ImageHome& h : imageHomes) {
-    if (h.reg == r) return true;
-  }
-  return false;
-}
+bool OptimizingEmitter::ImageHomeReg(Reg r) const { return (ImageHomeMask() >> r) & 1; }
 
 uint32_t OptimizingEmitter::ImageHomeMask() const {
   uint32_t mask = 0;

@@ -8,12 +8,6 @@
 
 namespace tv::x64 {
 
-namespace {
-constexpr int NativeDeoptimize = 2;  // as NativeTranslator::kDeoptimize
-constexpr int NativeBadReturn = 3;   // as NativeTranslator::kBadReturn
-constexpr int NativeStopped = 4;     // as NativeTranslator::kStopped
-}  // namespace
-
 int ImageFacts::IndexAt(Addr a) const {
   auto it = std::lower_bound(instructions.begin(), instructions.end(), a,
                              [](const Instruction& x, Addr v) { return x.at < v; });

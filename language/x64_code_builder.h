@@ -12,6 +12,12 @@
 
 namespace tv::x64 {
 
+// What a run of translated code answers besides the script's own results;
+// NativeTranslator names the same values (checked there).
+inline constexpr int NativeDeoptimize = 2;
+inline constexpr int NativeBadReturn = 3;
+inline constexpr int NativeStopped = 4;
+
 struct Instruction {
   Addr at;
   uint8_t op;
